@@ -23,7 +23,7 @@ linux_pkgs=(
   fonts-dejavu-core fonts-noto-core fonts-noto-cjk
 )
 windows_pkgs=(
-  g++-mingw-w64-i686 mingw-w64-tools dpkg-dev patch
+  g++-mingw-w64-i686 g++-mingw-w64-x86-64 mingw-w64-tools dpkg-dev patch
   wine wine64 wine32:i386 fonts-wine
 )
 

@@ -64,15 +64,41 @@ if [ "$sanitizers" = 1 ]; then
   if build tsan --preset tsan; then run_ctest tsan build/tsan; fi
 fi
 
+# Only system DLLs may be imported by what ships: the setup is one self-contained executable.
+check_imports() {
+  local dir=$1 bad=0 f dlls
+  while IFS= read -r -d '' f; do
+    dlls=$(i686-w64-mingw32-objdump -p "$f" | sed -n 's/^\tDLL Name: //p' | tr 'A-Z' 'a-z')
+    for d in $dlls; do
+      case "$d" in
+        kernel32.dll|user32.dll|gdi32.dll|advapi32.dll|shell32.dll|ole32.dll|oleaut32.dll|comctl32.dll|comdlg32.dll| \
+        msvcrt.dll|ws2_32.dll|crypt32.dll|wintrust.dll|wininet.dll|winhttp.dll|iphlpapi.dll|version.dll|shlwapi.dll| \
+        gdiplus.dll|msimg32.dll|imm32.dll|uxtheme.dll|bcrypt.dll|secur32.dll|rpcrt4.dll|winmm.dll|dwmapi.dll|psapi.dll|userenv.dll) ;;
+        *) echo "$f imports $d"; bad=1 ;;
+      esac
+    done
+  done < <(find "$dir" -name '*.exe' -not -path '*/CMakeFiles/*' -print0)
+  return $bad
+}
+
 if [ "$linux_only" = 0 ]; then
   echo "=== Windows dependencies"
-  deps=$(bash cmake/win-deps.sh | tail -n 1)
-  if [ -z "$deps" ] || [ ! -d "$deps" ]; then
+  deps32=$(bash cmake/win-deps.sh | tail -n 1)
+  deps64=$(KORVANE_WIN_ARCH=x86_64 bash cmake/win-deps.sh | tail -n 1)
+  if [ -z "$deps32" ] || [ ! -d "$deps32" ] || [ -z "$deps64" ] || [ ! -d "$deps64" ]; then
     failed_runs+=("windows (dependencies)"); total_fail=$((total_fail + 1))
   else
-    export KORVANE_WIN_DEPS="$deps"
-    bash tools/wine/wine-prefix.sh >/dev/null
-    if build windows --preset windows -DKORVANE_WIN_DEPS="$deps"; then run_ctest windows build/windows; fi
+    # The shipped 32-bit build. Its tests run under Wine where the machine can run 32-bit programs;
+    # elsewhere the same sources are tested from the 64-bit build below.
+    if build windows --preset windows -DKORVANE_WIN_DEPS="$deps32"; then
+      if ! check_imports build/windows; then failed_runs+=("windows (imports)"); total_fail=$((total_fail + 1)); fi
+      if WINEARCH=win32 bash tools/wine/wine-prefix.sh --check 2>/dev/null; then
+        run_ctest windows build/windows
+      else
+        echo "32-bit programs cannot run on this machine: the Windows tests run from the x86_64 build"
+      fi
+    fi
+    if build windows64 --preset windows64 -DKORVANE_WIN_DEPS="$deps64"; then run_ctest windows64 build/windows64; fi
   fi
 fi
 

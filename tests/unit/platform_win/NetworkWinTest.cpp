@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+
+#include "platform/network.h"
+#include "TestHttpServer.h"
+
+using namespace platform;
+using testsupport::TestHttpServer;
+
+namespace {
+
+const char* const kHeaders =
+    "Accept: */*\r\nAccept-Language: zh-cn\r\n"
+    "User-Agent: Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0; MyIE2; .NET CLR 1.1.4322)";
+
+HttpGetRequest get(const std::string& url, unsigned long timeoutMs = 6000)
+{
+    HttpGetRequest request;
+    request.url = url;
+    request.headers = kHeaders;
+    request.timeoutMs = timeoutMs;
+    return request;
+}
+
+}  // namespace
+
+TEST(NetworkWin, GetReadsTheWholeBodyAndSendsTheHeadersEveryTime)
+{
+    TestHttpServer server;
+    std::string body;
+    for (int i = 0; i < 50000; ++i) body += static_cast<char>('a' + i % 26);
+    server.addStatic("/QueryDownloader", body, "text/xml");
+    ASSERT_TRUE(server.start()) << server.lastError();
+
+    for (int round = 0; round < 2; ++round) {
+        const HttpGetResult result = network().httpGet(get(server.url("/QueryDownloader?LanguageId=00000001")));
+        ASSERT_TRUE(result.opened) << result.error;
+        EXPECT_EQ(200u, result.status);
+        EXPECT_EQ(0u, result.error);
+        EXPECT_EQ(body, result.body);
+    }
+    const auto records = server.requestsFor("/QueryDownloader");
+    ASSERT_EQ(2u, records.size()) << "nothing is answered from a cache";
+    EXPECT_EQ("LanguageId=00000001", records[0].query);
+    EXPECT_EQ("zh-cn", testsupport::headerValue(records[0].headers, "Accept-Language"));
+    EXPECT_EQ("Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0; MyIE2; .NET CLR 1.1.4322)",
+              testsupport::headerValue(records[0].headers, "User-Agent"));
+}
+
+// Time-outs are not tested here: Wine ignores the receive time-out set on the session handle.
+TEST(NetworkWin, ErrorStatusAndRefusedConnection)
+{
+    TestHttpServer server;
+    ASSERT_TRUE(server.start()) << server.lastError();
+    HttpGetResult result = network().httpGet(get(server.url("/missing")));
+    EXPECT_TRUE(result.opened);
+    EXPECT_EQ(404u, result.status);
+
+    const std::string closedPortUrl = server.url("/");
+    server.stop();
+    result = network().httpGet(get(closedPortUrl));
+    EXPECT_FALSE(result.opened);
+    EXPECT_NE(0u, result.error);
+}
+
+TEST(NetworkWin, ProxySettingsCanBeRead)
+{
+    ProxySettings settings;
+    EXPECT_TRUE(network().ieProxy(&settings));
+}

@@ -1,0 +1,29 @@
+# Shared by the wine-*.sh scripts (sourced, not run).
+
+korvane_cache_root=${KORVANE_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/korvane}
+
+# win32 or win64 for a PE file (by its machine field); win32 when it cannot tell.
+korvane_wine_arch_of() {
+  local off machine
+  off=$(od -An -tu4 -j60 -N4 "$1" 2>/dev/null | tr -d ' ')
+  if [ -n "$off" ]; then
+    machine=$(od -An -tx2 -j"$((off + 4))" -N2 "$1" 2>/dev/null | tr -d ' ')
+    [ "$machine" = 8664 ] && { echo win64; return; }
+  fi
+  echo win32
+}
+
+# The Wine loader for an arch. Debian's "wine" always starts the 32-bit loader when it is
+# installed, so 64-bit programs go to wine64 directly.
+korvane_wine_loader() {
+  if [ "$1" = win64 ]; then
+    command -v wine64 2>/dev/null || echo /usr/lib/wine/wine64
+  else
+    command -v wine 2>/dev/null || echo wine
+  fi
+}
+
+# The environment every run uses.
+korvane_wine_env() {   # korvane_wine_env ARCH PREFIX
+  export WINEARCH="$1" WINEPREFIX="$2" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+}
