@@ -48,6 +48,7 @@ public:
     {
         WIN32_FILE_ATTRIBUTE_DATA data;
         if (!::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return false;
+        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return false;
         *size = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
         return true;
     }

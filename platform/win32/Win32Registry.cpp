@@ -43,6 +43,7 @@ public:
         DWORD type = REG_NONE;
         DWORD size = static_cast<DWORD>(capacity);
         rc = ::RegQueryValueExW(key.get(), name.c_str(), nullptr, &type, buffer.data(), &size);
+        if (rc == ERROR_MORE_DATA) out->type = static_cast<RegType>(type);  // the type is known, the data is not
         if (rc != ERROR_SUCCESS) return rc;
         buffer.resize(size);
         out->type = static_cast<RegType>(type);

@@ -1,0 +1,89 @@
+#include "TestWorld.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "platform/files.h"
+#include "platform/folders.h"
+#include "platform/process.h"
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
+namespace fitest {
+namespace {
+
+#ifndef _WIN32
+// The posix build's Windows-like world for this binary: set before any service is used.
+struct PrivateRoot {
+    std::string path;
+    PrivateRoot()
+    {
+        if (std::getenv("KORVANE_ROOT") != nullptr) return;
+        std::string templ = (std::filesystem::temp_directory_path() / "korvane-fi-XXXXXX").string();
+        if (::mkdtemp(templ.data()) == nullptr) return;
+        path = templ;
+        ::setenv("KORVANE_ROOT", path.c_str(), 1);
+    }
+    ~PrivateRoot()
+    {
+        std::error_code ignored;
+        if (!path.empty()) std::filesystem::remove_all(path, ignored);
+    }
+};
+PrivateRoot privateRoot;
+#endif
+
+std::wstring uniqueName()
+{
+    static std::atomic<int> counter{0};
+    static const unsigned long pid = platform::processes().currentId();
+    return L"fi-" + std::to_wstring(pid) + L"-" + std::to_wstring(counter++);
+}
+
+}  // namespace
+
+ScratchFolder::ScratchFolder() : path_(platform::knownFolders().temp() + uniqueName() + L"\\")
+{
+    platform::fileSystem().createDirectoryTree(path_);
+}
+
+ScratchFolder::~ScratchFolder()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(hostPath(), ignored);
+}
+
+std::string ScratchFolder::hostPath(const std::wstring& relative) const
+{
+    return platform::fileSystem().hostPath(path_ + relative);
+}
+
+bool ScratchFolder::makeFolder(const std::wstring& relative) const
+{
+    const platform::Win32Error result = platform::fileSystem().createDirectoryTree(path_ + relative);
+    return result == platform::err::Success || result == platform::err::AlreadyExists;
+}
+
+bool ScratchFolder::writeFile(const std::wstring& relative, const std::string& bytes) const
+{
+    const size_t slash = relative.rfind(L'\\');
+    if (slash != std::wstring::npos && !makeFolder(relative.substr(0, slash))) return false;
+    platform::UniqueFile file(platform::fileSystem().openFile(path_ + relative, "wb"));
+    if (!file) return false;
+    return std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
+}
+
+std::string logFile()
+{
+    static const std::string path = platform::fileSystem().hostPath(platform::knownFolders().temp() + uniqueName() +
+                                                                     L".log");
+    return path;
+}
+
+}  // namespace fitest

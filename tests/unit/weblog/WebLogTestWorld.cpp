@@ -1,0 +1,116 @@
+#include "WebLogTestWorld.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
+
+#include "SimulatorEndpoints.h"
+#include "TestCa.h"
+#include "TestHttpServer.h"
+#include "platform/files.h"
+#include "platform/trust.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace wltest {
+namespace {
+
+#ifdef _WIN32
+// The registry is the machine's own here and ctest runs test processes side by side: one process
+// of these areas at a time touches the identity key.
+struct IdentityLock {
+    HANDLE mutex = ::CreateMutexW(nullptr, FALSE, L"Local\\korvane-weblog-tests-identity");
+    IdentityLock()
+    {
+        if (mutex) ::WaitForSingleObject(mutex, INFINITE);
+    }
+    ~IdentityLock()
+    {
+        if (!mutex) return;
+        ::ReleaseMutex(mutex);
+        ::CloseHandle(mutex);
+    }
+};
+IdentityLock identityLock;
+#else
+std::string makeScratchFolder(const char* prefix)
+{
+    std::error_code ignored;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const auto folder = std::filesystem::temp_directory_path() /
+                            (std::string(prefix) + std::to_string(std::rand()) + "-" + std::to_string(attempt));
+        if (std::filesystem::create_directory(folder, ignored)) return folder.string();
+    }
+    return std::string();
+}
+#endif
+
+// The posix build's Windows-like world of this binary (registry included): set before any
+// platform call and removed at exit.
+struct PrivateRoot {
+    std::string path;
+    PrivateRoot()
+    {
+#ifndef _WIN32
+        std::srand(static_cast<unsigned>(::getpid()));
+        if (std::getenv("KORVANE_ROOT") != nullptr) return;
+        path = makeScratchFolder("korvane-weblog-");
+        if (!path.empty()) ::setenv("KORVANE_ROOT", path.c_str(), 1);
+#endif
+    }
+    ~PrivateRoot()
+    {
+        std::error_code ignored;
+        if (!path.empty()) std::filesystem::remove_all(path, ignored);
+    }
+};
+PrivateRoot privateRoot;
+
+struct TrustedCa {
+    testsupport::TestCa ca{"Korvane Weblog Test CA"};
+    // Named 127.0.0.1 in the subject too: WinINet matches the host against the names, not the
+    // address entries.
+    testsupport::TestCertificate server = ca.issueServer({"127.0.0.1", "localhost"}, {"127.0.0.1"});
+
+    TrustedCa() { platform::trust().addTrustedRoot(ca.rootPem()); }
+};
+
+TrustedCa& trustedCa()
+{
+    static TrustedCa instance;
+    return instance;
+}
+
+}  // namespace
+
+std::string fixedClientId() { return "BFEBFBFF000906EA1A2B3C4D001122AABBCC"; }
+
+TlsSimulator::TlsSimulator() : sim_(new simulator::MakerSimulator())
+{
+    simulator::SimulatorOptions options;
+    options.tls = true;
+    options.tlsCertificateChainPem = trustedCa().server.chainPem;
+    options.tlsPrivateKeyPem = trustedCa().server.keyPem;
+    started_ = sim_->start(options);
+}
+
+TlsSimulator::~TlsSimulator() { sim_->stop(); }
+
+ServiceEndpoints TlsSimulator::endpoints() const { return simulator::endpointsOf(*sim_); }
+
+std::string closedPortUrl(const std::string& path)
+{
+    testsupport::TestHttpServer server;
+    if (!server.start()) return "http://127.0.0.1:9" + path;
+    const std::string url = server.url(path);
+    server.stop();
+    return url;
+}
+
+std::string hostPath(const std::wstring& path) { return platform::fileSystem().hostPath(path); }
+
+}  // namespace wltest

@@ -1,0 +1,364 @@
+#include "MakerSimulator.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+
+#include "TestHttpServer.h"
+
+namespace simulator {
+namespace {
+
+struct RouteEntry {
+    const char* route;
+    const char* path;
+    bool suffix;  // the log service may sit below any base path
+};
+
+const RouteEntry RouteTable[] = {
+    {"AddUserLog", "/AddUserLog", true},
+    {"ReportLog", "/ReportLog", true},
+    {"QueryDownloader", "/QueryDownloader", true},
+    {"QueryTools", "/QueryTools", true},
+    {"QueryUser", "/QueryUser", true},
+    {"softwarelog", "/downloads/service/softwarelog.txt", false},
+    {"csv", "/csv", false},
+    {"collect", "/collect", false},
+    {"exception", "/api/exception/send", false},
+};
+
+// The smallest transparent GIF.
+const char GifImage[] =
+    "GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00!\xf9\x04\x01\x00\x00\x00\x00,"
+    "\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02\x44\x01\x00;";
+
+const char DescriptorReply[] =
+    "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+    "<Downloader>"
+    "<Downloader_id>141</Downloader_id>"
+    "<Software_id>6</Software_id>"
+    "<Site_id>101</Site_id>"
+    "<Software_name>Veskarodin Korvane</Software_name>"
+    "<Software_version>1.0.0.0</Software_version>"
+    "<Process_name>Ravelmoor.exe</Process_name>"
+    "<Downloader_type>3</Downloader_type>"
+    "</Downloader>";
+
+bool endsWith(const std::string& text, const std::string& tail)
+{
+    return text.size() >= tail.size() && text.compare(text.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+int hexValue(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+std::string jsonString(const std::string& text)
+{
+    std::string out = "\"";
+    for (unsigned char c : text) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (c < 0x20) {
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+                out += escaped;
+            } else {
+                out += static_cast<char>(c);
+            }
+        }
+    }
+    return out + "\"";
+}
+
+std::string replaceAll(std::string text, const std::string& from, const std::string& to)
+{
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+    return text;
+}
+
+}  // namespace
+
+std::string urlDecode(const std::string& text)
+{
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '+') {
+            out += ' ';
+        } else if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 &&
+                   hexValue(text[i + 2]) >= 0) {
+            out += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+Fields decodeForm(const std::string& text)
+{
+    Fields fields;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('&', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string pair = text.substr(start, end - start);
+        if (!pair.empty()) {
+            const size_t equals = pair.find('=');
+            if (equals == std::string::npos) {
+                fields.emplace_back(urlDecode(pair), std::string());
+            } else {
+                fields.emplace_back(urlDecode(pair.substr(0, equals)), urlDecode(pair.substr(equals + 1)));
+            }
+        }
+        start = end + 1;
+    }
+    return fields;
+}
+
+std::string SimulatorRecord::field(const std::string& name) const
+{
+    for (const auto& f : fields) {
+        if (f.first == name) return f.second;
+    }
+    return std::string();
+}
+
+bool SimulatorRecord::hasField(const std::string& name) const
+{
+    return std::any_of(fields.begin(), fields.end(), [&](const auto& f) { return f.first == name; });
+}
+
+std::string SimulatorRecord::json() const
+{
+    std::string out = "{\"seq\":" + std::to_string(seq) + ",\"route\":" + jsonString(route) +
+                      ",\"method\":" + jsonString(method) + ",\"target\":" + jsonString(target) +
+                      ",\"status\":" + std::to_string(status) + ",\"tls\":" + (tls ? "true" : "false") +
+                      ",\"fields\":{";
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (i) out += ",";
+        out += jsonString(fields[i].first) + ":" + jsonString(fields[i].second);
+    }
+    out += "},\"body\":" + jsonString(body) + "}";
+    return out;
+}
+
+std::string SimulatorRecord::text() const
+{
+    std::string out = "#" + std::to_string(seq) + " " + route + " " + method + " " + std::to_string(status);
+    if (route == "collect") {
+        // The event as a person reads it: category / action / label, then the dimensions.
+        out += "  " + field("ec") + " / " + field("ea") + " / " + field("el");
+        for (const auto& f : fields) {
+            if (f.first.compare(0, 2, "cd") == 0) out += "  " + f.first + "=" + f.second;
+        }
+    } else {
+        out += "  " + target;
+        if (!body.empty()) out += "  body: " + body;
+    }
+    return out;
+}
+
+MakerSimulator::MakerSimulator() : server_(new testsupport::TestHttpServer()) {}
+
+MakerSimulator::~MakerSimulator() { stop(); }
+
+bool MakerSimulator::start(const SimulatorOptions& options)
+{
+    options_ = options;
+    testsupport::TestHttpServerOptions serverOptions;
+    serverOptions.port = options.port;
+    if (options.tls) {
+        serverOptions.tlsCertificateChainPem = options.tlsCertificateChainPem;
+        serverOptions.tlsPrivateKeyPem = options.tlsPrivateKeyPem;
+        serverOptions.tlsPort = options.tlsPort;
+    }
+    server_->setFallbackHandler([this](const testsupport::HttpRequest& request) { return answer(request); });
+    return server_->start(serverOptions);
+}
+
+void MakerSimulator::stop() { server_->stop(); }
+
+std::string MakerSimulator::lastError() const { return server_->lastError(); }
+
+std::string MakerSimulator::httpBaseUrl() const
+{
+    const std::string url = server_->url("/");
+    return url.substr(0, url.size() - 1);
+}
+
+std::string MakerSimulator::baseUrl() const
+{
+    if (!options_.tls) return httpBaseUrl();
+    const std::string url = server_->tlsUrl("/");
+    return url.substr(0, url.size() - 1);
+}
+
+void MakerSimulator::setScenario(const SimulatorScenario& scenario)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    scenario_ = scenario;
+    seenPerRoute_.clear();
+}
+
+void MakerSimulator::setRoute(const std::string& route, const RouteScenario& scenario)
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    scenario_.set(route, scenario);
+    seenPerRoute_.erase(std::remove_if(seenPerRoute_.begin(), seenPerRoute_.end(),
+                                       [&](const auto& seen) { return seen.first == route; }),
+                        seenPerRoute_.end());
+}
+
+std::string MakerSimulator::routeOf(const std::string& path)
+{
+    for (const RouteEntry& entry : RouteTable) {
+        if (entry.suffix ? endsWith(path, entry.path) : path == entry.path) return entry.route;
+    }
+    return "unknown";
+}
+
+std::string MakerSimulator::usualReply(const std::string& route)
+{
+    if (route == "AddUserLog" || route == "ReportLog") return "OK";
+    if (route == "QueryDownloader") return DescriptorReply;
+    if (route == "QueryTools") return "<Tools></Tools>";
+    if (route == "QueryUser") return "58213";
+    if (route == "softwarelog") return "{base}\r\n";
+    if (route == "csv") {
+        return "success,Testland,TL,01,Loopback Region,Testville,00000,0.0,0.0,UTC,Loopback ISP,Loopback Org,"
+               "AS0 Loopback,127.0.0.1";
+    }
+    if (route == "collect") return std::string(GifImage, sizeof GifImage - 1);
+    if (route == "exception") return "{\"code\":0}";
+    return std::string();
+}
+
+std::string MakerSimulator::malformedReply(const std::string& route)
+{
+    if (route == "QueryDownloader") return "<Downloader><Download_url>";
+    if (route == "softwarelog") return "maintenance";
+    if (route == "csv") return "success,Testland";
+    if (route == "collect") return "<html><body>not an image</body></html>";
+    if (route == "exception") return "<html>";
+    return "\x01\x02";
+}
+
+testsupport::HttpResponse MakerSimulator::answer(const testsupport::HttpRequest& request)
+{
+    SimulatorRecord record;
+    record.route = routeOf(request.path);
+    record.method = request.method;
+    record.target = request.target;
+    record.body = request.body;
+    record.tls = request.tls;
+    record.fields = decodeForm(request.method == "POST" ? request.body : request.query);
+
+    testsupport::HttpResponse response;
+    int delayMs = 0;
+    if (record.route == "unknown") {
+        response.status = 404;
+        response.body = "not found";
+    } else {
+        RouteScenario scenario;
+        int seen = 0;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            scenario = scenario_.get(record.route);
+            auto it = std::find_if(seenPerRoute_.begin(), seenPerRoute_.end(),
+                                   [&](const auto& s) { return s.first == record.route; });
+            if (it == seenPerRoute_.end()) it = seenPerRoute_.insert(seenPerRoute_.end(), {record.route, 0});
+            seen = ++it->second;
+        }
+        delayMs = scenario.delayMs;
+        if (seen <= scenario.failFirst) {
+            response.status = scenario.failStatus;
+            response.body = "<html><body>failure " + std::to_string(seen) + "</body></html>";
+        } else {
+            response.status = scenario.status;
+            response.body = scenario.hasBody    ? scenario.body
+                            : scenario.malformed ? malformedReply(record.route)
+                                                 : usualReply(record.route);
+            response.body = replaceAll(response.body, "{base}", baseUrl());
+            const bool image = record.route == "collect" && !scenario.malformed && !scenario.hasBody;
+            response.headers.emplace_back("Content-Type", image ? "image/gif" : "text/plain; charset=utf-8");
+        }
+    }
+    record.status = response.status;
+    keep(std::move(record));
+    if (delayMs > 0) server_->sleepUnlessStopped(std::chrono::milliseconds(delayMs));
+    return response;
+}
+
+void MakerSimulator::keep(SimulatorRecord record)
+{
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        record.seq = nextSeq_++;
+        if (!options_.recordFile.empty()) {
+            std::ofstream out(options_.recordFile, std::ios::app | std::ios::binary);
+            out << record.json() << '\n';
+        }
+        if (options_.echo) {
+            std::printf("%s\n", record.text().c_str());
+            std::fflush(stdout);
+        }
+        records_.push_back(std::move(record));
+    }
+    changed_.notify_all();
+}
+
+std::vector<SimulatorRecord> MakerSimulator::records() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return records_;
+}
+
+std::vector<SimulatorRecord> MakerSimulator::recordsFor(const std::string& route) const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    std::vector<SimulatorRecord> selected;
+    for (const SimulatorRecord& record : records_) {
+        if (record.route == route) selected.push_back(record);
+    }
+    return selected;
+}
+
+bool MakerSimulator::waitUntil(const std::function<bool(const std::vector<SimulatorRecord>&)>& predicate,
+                               std::chrono::milliseconds timeout) const
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    return changed_.wait_for(lock, timeout, [&] { return predicate(records_); });
+}
+
+bool MakerSimulator::waitForRecords(const std::string& route, std::size_t count,
+                                    std::chrono::milliseconds timeout) const
+{
+    return waitUntil(
+        [&](const std::vector<SimulatorRecord>& records) {
+            return static_cast<std::size_t>(std::count_if(records.begin(), records.end(), [&](const auto& r) {
+                       return route.empty() || r.route == route;
+                   })) >= count;
+        },
+        timeout);
+}
+
+void MakerSimulator::clearRecords()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    records_.clear();
+}
+
+}  // namespace simulator

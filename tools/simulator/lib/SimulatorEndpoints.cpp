@@ -1,0 +1,15 @@
+#include "SimulatorEndpoints.h"
+
+namespace simulator {
+
+ServiceEndpoints endpointsOf(const MakerSimulator& simulator)
+{
+    ServiceEndpoints endpoints;
+    endpoints.logServiceUrl = simulator.baseUrl();
+    endpoints.baseUrlFileUrl = simulator.url("/downloads/service/softwarelog.txt");
+    endpoints.geoIpUrl = simulator.url("/csv");
+    endpoints.analyticsUrl = simulator.url("/collect");
+    return endpoints;
+}
+
+}  // namespace simulator
