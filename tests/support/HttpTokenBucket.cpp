@@ -19,10 +19,14 @@ void HttpTokenBucket::setRate(std::uint64_t bytesPerSecond)
 
 std::size_t HttpTokenBucket::take(std::size_t want, std::chrono::nanoseconds& wait)
 {
+    return take(want, wait, Clock::now());
+}
+
+std::size_t HttpTokenBucket::take(std::size_t want, std::chrono::nanoseconds& wait, Clock::time_point now)
+{
     wait = std::chrono::nanoseconds(0);
     if (rate_ == 0 || want == 0)
         return want;
-    const auto now = Clock::now();
     const double elapsed = std::chrono::duration<double>(now - last_).count();
     last_ = now;
     tokens_ = std::min(capacity_, tokens_ + elapsed * static_cast<double>(rate_));

@@ -18,6 +18,7 @@ public:
     // Bytes that may be sent now (at most want, never 0 for want > 0 when unlimited), or 0 with wait set
     // to how long until the next piece may go.
     std::size_t take(std::size_t want, std::chrono::nanoseconds& wait);
+    std::size_t take(std::size_t want, std::chrono::nanoseconds& wait, Clock::time_point now);
 
 private:
     std::uint64_t rate_ = 0;

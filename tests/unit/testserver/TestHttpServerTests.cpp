@@ -15,6 +15,7 @@
 
 #include "CurlFetch.h"
 #include "TestCa.h"
+#include "HttpTokenBucket.h"
 #include "TestHttpServer.h"
 
 using namespace testsupport;
@@ -299,18 +300,24 @@ TEST_F(TestHttpServerTest, BumpedGenerationServesOtherBytes)
     EXPECT_EQ(after, bytesOf(0, kSize, seed));
 }
 
-TEST_F(TestHttpServerTest, ThrottleHoldsBackTheTransfer)
+TEST(HttpTokenBucket, LetsThroughNoMoreThanTheRateOverSimulatedTime)
 {
-    // A lower bound only: the token bucket must not let 48 KiB through faster than 64 KiB/s allows.
-    server.addGenerated("/slow", 48 * 1024, 3);
-    HttpFault slow;
-    slow.throttleBytesPerSecond = 64 * 1024;
-    server.setFault("/slow", slow);
-    const auto begin = std::chrono::steady_clock::now();
-    const FetchResult r = fetch(server.url("/slow"));
-    const auto elapsed = std::chrono::steady_clock::now() - begin;
-    EXPECT_EQ(r.body, bytesOf(0, 48 * 1024, 3));
-    EXPECT_GE(elapsed, 600ms);
+    // A sender that always takes as much as it may, on a simulated clock: over ten seconds the bucket
+    // passes the rate's worth plus at most one burst, and it never stalls the sender for good.
+    HttpTokenBucket bucket;
+    bucket.setRate(64 * 1024);
+    auto now = HttpTokenBucket::Clock::now() + std::chrono::milliseconds(1);
+    std::chrono::nanoseconds wait{};
+    const auto end = now + std::chrono::seconds(10);
+    uint64_t sent = 0;
+    while (now < end) {
+        const size_t got = bucket.take(16 * 1024, wait, now);
+        sent += got;
+        ASSERT_TRUE(got > 0 || wait.count() > 0);
+        now += got > 0 ? std::chrono::nanoseconds(0) : wait;
+    }
+    EXPECT_LE(sent, 10u * 64 * 1024 + 16 * 1024);
+    EXPECT_GE(sent, 9u * 64 * 1024);
 }
 
 TEST_F(TestHttpServerTest, StopEndsStallsAndSlowTransfers)
