@@ -48,8 +48,7 @@ public:
 template <>
 Clock& defaultService<Clock>()
 {
-    static PosixClock instance;
-    return instance;
+    return processLifetime<PosixClock>();
 }
 
 }  // namespace platform

@@ -316,8 +316,7 @@ public:
 template <>
 FileSystem& defaultService<FileSystem>()
 {
-    static PosixFileSystem instance;
-    return instance;
+    return processLifetime<PosixFileSystem>();
 }
 
 }  // namespace platform

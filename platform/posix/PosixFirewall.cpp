@@ -28,8 +28,7 @@ public:
 template <>
 Firewall& defaultService<Firewall>()
 {
-    static PosixFirewall instance;
-    return instance;
+    return processLifetime<PosixFirewall>();
 }
 
 }  // namespace platform

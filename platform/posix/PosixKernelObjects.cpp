@@ -137,8 +137,7 @@ public:
 template <>
 KernelObjects& defaultService<KernelObjects>()
 {
-    static PosixKernelObjects instance;
-    return instance;
+    return processLifetime<PosixKernelObjects>();
 }
 
 }  // namespace platform

@@ -48,8 +48,7 @@ private:
 template <>
 KnownFolders& defaultService<KnownFolders>()
 {
-    static PosixKnownFolders instance;
-    return instance;
+    return processLifetime<PosixKnownFolders>();
 }
 
 }  // namespace platform

@@ -301,8 +301,7 @@ public:
 template <>
 Network& defaultService<Network>()
 {
-    static PosixNetwork instance;
-    return instance;
+    return processLifetime<PosixNetwork>();
 }
 
 }  // namespace platform

@@ -564,8 +564,7 @@ private:
 template <>
 Processes& defaultService<Processes>()
 {
-    static PosixProcesses instance;
-    return instance;
+    return processLifetime<PosixProcesses>();
 }
 
 }  // namespace platform

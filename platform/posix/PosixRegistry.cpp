@@ -50,8 +50,7 @@ private:
 template <>
 Registry& defaultService<Registry>()
 {
-    static PosixRegistry instance;
-    return instance;
+    return processLifetime<PosixRegistry>();
 }
 
 }  // namespace platform

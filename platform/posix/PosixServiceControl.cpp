@@ -17,8 +17,7 @@ public:
 template <>
 ServiceControl& defaultService<ServiceControl>()
 {
-    static PosixServiceControl instance;
-    return instance;
+    return processLifetime<PosixServiceControl>();
 }
 
 }  // namespace platform

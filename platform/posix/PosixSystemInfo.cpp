@@ -160,8 +160,7 @@ public:
 template <>
 SystemInfo& defaultService<SystemInfo>()
 {
-    static PosixSystemInfo instance;
-    return instance;
+    return processLifetime<PosixSystemInfo>();
 }
 
 }  // namespace platform

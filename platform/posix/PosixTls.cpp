@@ -22,16 +22,17 @@ std::string readFile(const fs::path& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// The system's bundle, read once: it changes only with the system's packages.
+// The system's bundle, read once: it changes only with the system's packages. Never destroyed, like
+// the services, since a sender still running at exit may ask for it.
 const std::string& systemBundle()
 {
-    static const std::string bundle = [] {
+    static const std::string* const bundle = [] {
         const char* file = X509_get_default_cert_file();
         std::string text = file ? readFile(file) : std::string();
         if (!text.empty() && text.back() != '\n') text += '\n';
-        return text;
+        return new std::string(std::move(text));
     }();
-    return bundle;
+    return *bundle;
 }
 
 }  // namespace

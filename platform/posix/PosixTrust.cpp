@@ -774,8 +774,7 @@ TrustVerdict PosixTrust::verifyHostFile(const std::string& hostPath)
 template <>
 Trust& defaultService<Trust>()
 {
-    static PosixTrust instance(PosixTrust::defaultTrustFolder());
-    return instance;
+    return processLifetime<PosixTrust>(PosixTrust::defaultTrustFolder());
 }
 
 }  // namespace platform

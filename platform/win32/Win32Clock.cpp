@@ -53,8 +53,7 @@ private:
 template <>
 Clock& defaultService<Clock>()
 {
-    static Win32Clock instance;
-    return instance;
+    return processLifetime<Win32Clock>();
 }
 
 }  // namespace platform

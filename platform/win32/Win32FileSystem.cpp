@@ -142,8 +142,7 @@ public:
 template <>
 FileSystem& defaultService<FileSystem>()
 {
-    static Win32FileSystem instance;
-    return instance;
+    return processLifetime<Win32FileSystem>();
 }
 
 }  // namespace platform

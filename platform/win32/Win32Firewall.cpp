@@ -131,8 +131,7 @@ public:
 template <>
 Firewall& defaultService<Firewall>()
 {
-    static Win32Firewall instance;
-    return instance;
+    return processLifetime<Win32Firewall>();
 }
 
 }  // namespace platform

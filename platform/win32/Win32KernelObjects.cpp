@@ -38,8 +38,7 @@ public:
 template <>
 KernelObjects& defaultService<KernelObjects>()
 {
-    static Win32KernelObjects instance;
-    return instance;
+    return processLifetime<Win32KernelObjects>();
 }
 
 }  // namespace platform

@@ -69,8 +69,7 @@ public:
 template <>
 KnownFolders& defaultService<KnownFolders>()
 {
-    static Win32KnownFolders instance;
-    return instance;
+    return processLifetime<Win32KnownFolders>();
 }
 
 }  // namespace platform

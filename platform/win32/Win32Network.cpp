@@ -128,8 +128,7 @@ public:
 template <>
 Network& defaultService<Network>()
 {
-    static Win32Network instance;
-    return instance;
+    return processLifetime<Win32Network>();
 }
 
 }  // namespace platform

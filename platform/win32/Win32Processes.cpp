@@ -99,8 +99,7 @@ public:
 template <>
 Processes& defaultService<Processes>()
 {
-    static Win32Processes instance;
-    return instance;
+    return processLifetime<Win32Processes>();
 }
 
 }  // namespace platform

@@ -81,8 +81,7 @@ public:
 template <>
 Registry& defaultService<Registry>()
 {
-    static Win32Registry instance;
-    return instance;
+    return processLifetime<Win32Registry>();
 }
 
 }  // namespace platform

@@ -54,8 +54,7 @@ public:
 template <>
 ServiceControl& defaultService<ServiceControl>()
 {
-    static Win32ServiceControl instance;
-    return instance;
+    return processLifetime<Win32ServiceControl>();
 }
 
 }  // namespace platform

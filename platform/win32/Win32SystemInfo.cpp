@@ -128,8 +128,7 @@ public:
 template <>
 SystemInfo& defaultService<SystemInfo>()
 {
-    static Win32SystemInfo instance;
-    return instance;
+    return processLifetime<Win32SystemInfo>();
 }
 
 }  // namespace platform

@@ -10,6 +10,15 @@ namespace platform {
 template <class Interface>
 Interface& defaultService();
 
+// The real services are never destroyed: threads that are still running while the process exits
+// (a sender finishing its last request) may use them after static destructors have run.
+template <class T, class... Args>
+T& processLifetime(Args&&... args)
+{
+    static T* const instance = new T(static_cast<Args&&>(args)...);
+    return *instance;
+}
+
 template <class Interface>
 class Service {
 public:
