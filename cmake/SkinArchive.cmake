@@ -62,6 +62,9 @@ function(korvane_add_skin_archive target)
   endif()
   file(GLOB_RECURSE inputs CONFIGURE_DEPENDS "${S_SOURCE_DIR}/*")
   list(SORT inputs)
+  # A changed host re-packs the archive with every generator (the file changes only when it does).
+  set(host_stamp "${CMAKE_CURRENT_BINARY_DIR}/${target}.host")
+  file(CONFIGURE OUTPUT "${host_stamp}" CONTENT "${S_DOWNLOAD_HOST}\n")
   add_custom_command(
     OUTPUT "${S_OUTPUT}"
     COMMAND "${CMAKE_COMMAND}"
@@ -70,7 +73,7 @@ function(korvane_add_skin_archive target)
             "-DOUTPUT=${S_OUTPUT}"
             "-DDOWNLOAD_HOST=${S_DOWNLOAD_HOST}"
             -P "${_KORVANE_SKIN_ARCHIVE_SCRIPT}"
-    DEPENDS ${inputs} "${_KORVANE_SKIN_ARCHIVE_SCRIPT}"
+    DEPENDS ${inputs} "${_KORVANE_SKIN_ARCHIVE_SCRIPT}" "${host_stamp}"
     COMMENT "Packing the skin archive ${target}"
     VERBATIM)
   add_custom_target(${target} DEPENDS "${S_OUTPUT}")

@@ -1,0 +1,41 @@
+#include <memory>
+#include <string>
+
+#include "FuntionImpl.h"
+#include "LanguageIndex.h"
+#include "uikit/Control.h"
+#include "uikit/DialogBuilder.h"
+#include "uikit/ResourceRegistry.h"
+
+namespace {
+// The skin archive every window reads: resource "ZIPRES" 138.
+constexpr unsigned kSkinArchiveId = 138;
+constexpr const wchar_t* kLanguageFolder = L"language\\";
+}  // namespace
+
+// Parsed anew on every call and without shared state, so any thread may ask.
+std::wstring FuntionImpl::GetLanguageText(std::wstring& out, const wchar_t* page, const wchar_t* key,
+                                          int languageIndex)
+{
+    out.clear();
+    const wchar_t* fileName = LanguageFileName(languageIndex);
+    if (fileName == nullptr || page == nullptr || key == nullptr) {
+        return out;
+    }
+    std::shared_ptr<const uikit::Archive> archive =
+        uikit::ResourceRegistry::OpenArchive(uikit::ResourceRegistry::kZipResourceType, kSkinArchiveId);
+    if (!archive) {
+        return out;
+    }
+    uikit::DialogBuilder builder;
+    std::unique_ptr<uikit::Control> root = builder.Create(std::wstring(kLanguageFolder) + fileName, archive.get());
+    if (!root) {
+        return out;
+    }
+    uikit::Control* pageControl = root->FindControl(page);
+    uikit::Control* keyControl = pageControl != nullptr ? pageControl->FindControl(key) : nullptr;
+    if (keyControl != nullptr) {
+        out = keyControl->GetText();
+    }
+    return out;
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "uikit/ContainerControl.h"
+
+namespace uikit {
+
+// Children top to bottom: fixed heights first, the rest shared by the children without one.
+class VerticalLayout : public ContainerControl {
+public:
+    std::wstring GetClass() const override;
+    Size EstimateSize(Size available) override;
+
+protected:
+    int LayoutChildren(const Rect& inner) override;
+};
+
+}  // namespace uikit

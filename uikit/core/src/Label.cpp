@@ -1,0 +1,181 @@
+#include "uikit/Label.h"
+
+#include <algorithm>
+
+#include "uikit/PaintManager.h"
+
+namespace uikit {
+
+Label::Label() = default;
+
+std::wstring Label::GetClass() const { return L"Label"; }
+
+void Label::SetText(const std::wstring& text)
+{
+    if (text == text_)
+        return;
+    text_ = text;
+    markup_ = ParseMarkup(text_);
+    linkRects_.clear();
+    if (autoCalcWidth_)
+        NeedParentUpdate();
+    Invalidate();
+}
+
+void Label::SetFont(int id)
+{
+    font_ = id;
+    Invalidate();
+}
+
+void Label::SetTextColor(Color color)
+{
+    textColor_ = color;
+    Invalidate();
+}
+
+void Label::SetDisabledTextColor(Color color)
+{
+    disabledTextColor_ = color;
+    Invalidate();
+}
+
+void Label::SetTextStyle(unsigned style)
+{
+    textStyle_ = style;
+    Invalidate();
+}
+
+void Label::SetTextPadding(const Rect& padding)
+{
+    textPadding_ = padding;
+    NeedParentUpdate();
+}
+
+void Label::SetAutoCalcWidth(bool autoCalc)
+{
+    autoCalcWidth_ = autoCalc;
+    NeedParentUpdate();
+}
+
+std::vector<TextRun> Label::BuildRuns(Color color) const
+{
+    std::vector<TextRun> runs;
+    FontSpec base = manager_ ? manager_->GetFont(font_) : FontSpec{};
+    if (!showHtml_) {
+        TextRun run;
+        run.text = text_;
+        run.font = base;
+        run.color = color;
+        runs.push_back(std::move(run));
+        return runs;
+    }
+    for (const auto& span : markup_.spans) {
+        TextRun run;
+        run.text = span.text;
+        run.font = (span.font >= 0 && manager_) ? manager_->GetFont(span.font) : base;
+        // A colour span sets the text's colour; a disabled control keeps its disabled colour.
+        run.color = (span.hasColor && IsEnabled()) ? span.color : color;
+        run.underline = span.underline;
+        run.link = span.link;
+        runs.push_back(std::move(run));
+    }
+    return runs;
+}
+
+Color Label::CurrentTextColor() const
+{
+    if (!IsEnabled()) {
+        if (disabledTextColor_ != 0)
+            return disabledTextColor_;
+        return manager_ ? manager_->GetDefaultDisabledColor() : 0xFFA7A6AA;
+    }
+    if (textColor_ != 0)
+        return textColor_;
+    return manager_ ? manager_->GetDefaultFontColor() : 0xFF000000;
+}
+
+Size Label::EstimateSize(Size available)
+{
+    if (!autoCalcWidth_ || !manager_)
+        return fixedSize_;
+    std::vector<TextRun> runs = BuildRuns(CurrentTextColor());
+    Size text = manager_->GetMeasureCanvas().MeasureTextRuns(runs, 0, text::SingleLine);
+    return {text.cx + textPadding_.left + textPadding_.right, fixedSize_.cy};
+}
+
+void Label::DrawTextIn(Canvas& canvas, const Rect& rect, Color color)
+{
+    linkRects_.clear();
+    if (text_.empty() || rect.IsEmpty())
+        return;
+    std::vector<TextRun> runs = BuildRuns(color);
+    TextLayoutInfo info;
+    canvas.DrawTextRuns(rect, runs, textStyle_, &info);
+    linkRects_ = std::move(info.links);
+}
+
+void Label::PaintText(Canvas& canvas) { DrawTextIn(canvas, pos_.Deflate(textPadding_), CurrentTextColor()); }
+
+bool Label::SetAttribute(const std::wstring& name, const std::wstring& value)
+{
+    Rect r;
+    int n = 0;
+    bool b = false;
+    Color c = 0;
+    if (name == L"text") {
+        SetText(value);
+    } else if (name == L"font") {
+        if (!ParseInt(value, n))
+            return false;
+        SetFont(n);
+    } else if (name == L"textcolor") {
+        if (!ParseColor(value, c))
+            return false;
+        SetTextColor(c);
+    } else if (name == L"disabledtextcolor") {
+        if (!ParseColor(value, c))
+            return false;
+        SetDisabledTextColor(c);
+    } else if (name == L"align") {
+        unsigned s = textStyle_ & ~(text::Center | text::Right);
+        if (value.find(L"center") != std::wstring::npos)
+            s |= text::Center;
+        else if (value.find(L"right") != std::wstring::npos)
+            s |= text::Right;
+        else if (value.find(L"left") == std::wstring::npos)
+            return false;
+        SetTextStyle(s);
+    } else if (name == L"valign") {
+        unsigned s = textStyle_ & ~(text::VCenter | text::Bottom);
+        if (value.find(L"vcenter") != std::wstring::npos || value.find(L"center") != std::wstring::npos)
+            s |= text::VCenter;
+        else if (value.find(L"bottom") != std::wstring::npos)
+            s |= text::Bottom;
+        else if (value.find(L"top") == std::wstring::npos)
+            return false;
+        SetTextStyle(s);
+    } else if (name == L"textpadding") {
+        if (!ParseRect(value, r))
+            return false;
+        SetTextPadding(r);
+    } else if (name == L"wordbreak" || name == L"multiline") {
+        if (!ParseBool(value, b))
+            return false;
+        SetTextStyle(b ? ((textStyle_ | text::WordBreak) & ~text::SingleLine)
+                       : ((textStyle_ | text::SingleLine) & ~text::WordBreak));
+    } else if (name == L"endellipsis") {
+        if (!ParseBool(value, b))
+            return false;
+        SetTextStyle(b ? (textStyle_ | text::EndEllipsis) : (textStyle_ & ~text::EndEllipsis));
+    } else if (name == L"autocalcwidth") {
+        if (!ParseBool(value, b))
+            return false;
+        SetAutoCalcWidth(b);
+    } else {
+        return Control::SetAttribute(name, value);
+    }
+    return true;
+}
+
+}  // namespace uikit
