@@ -13,6 +13,9 @@ endif()
 
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${CMAKE_CURRENT_LIST_DIR}/win-deps.sh")
 
+# Windows XP: every program and DLL gets its own GetTickCount64 (libwinpthread imports it).
+include("${CMAKE_CURRENT_LIST_DIR}/xpcompat/XpCompat.cmake")
+
 # i686 unless the toolchain says otherwise (toolchain-mingw-x86_64.cmake).
 if(KORVANE_MINGW_ARCH)
   set(_korvane_arch "${KORVANE_MINGW_ARCH}")
@@ -71,16 +74,18 @@ set_target_properties(dep::minizip PROPERTIES
 
 _korvane_win_static(dep::tinyxml2 libtinyxml2.a)
 
+# No bcrypt: Windows XP has no bcrypt.dll. Built for XP, OpenSSL and curl take their random
+# numbers from CryptGenRandom (advapi32); a new use of bcrypt then fails to link.
 add_library(dep::openssl INTERFACE IMPORTED GLOBAL)
 set_target_properties(dep::openssl PROPERTIES
   INTERFACE_INCLUDE_DIRECTORIES "${_kd}/include"
   INTERFACE_LINK_LIBRARIES
-    "${_kd}/lib/libssl.a;${_kd}/lib/libcrypto.a;ws2_32;crypt32;bcrypt;advapi32;user32")
+    "${_kd}/lib/libssl.a;${_kd}/lib/libcrypto.a;ws2_32;crypt32;advapi32;user32")
 
 _korvane_win_static(dep::curl libcurl.a)
 set_target_properties(dep::curl PROPERTIES
   INTERFACE_COMPILE_DEFINITIONS CURL_STATICLIB
-  INTERFACE_LINK_LIBRARIES "dep::openssl;dep::zlib;ws2_32;crypt32;bcrypt;gdi32;advapi32;user32")
+  INTERFACE_LINK_LIBRARIES "dep::openssl;dep::zlib;ws2_32;crypt32;gdi32;advapi32;user32")
 
 add_library(dep::stb INTERFACE IMPORTED GLOBAL)
 set_target_properties(dep::stb PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${_kd}/include")

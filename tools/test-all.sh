@@ -65,19 +65,36 @@ if [ "$sanitizers" = 1 ]; then
 fi
 
 # Only system DLLs may be imported by what ships: the setup is one self-contained executable.
+# And it runs on Windows XP SP3: no import of what XP lacks (cmake/xpcompat/forbidden-imports.txt,
+# whose globs become anchored regular expressions here) and a PE subsystem version XP accepts.
 check_imports() {
-  local dir=$1 bad=0 f dlls
+  local dir=$1 bad=0 f dump dlls d hits subsystem
+  local forbidden
+  forbidden=$(sed -e 's/#.*//' -e 's/[[:space:]]//g' -e '/^$/d' -e 's/[.]/\\./g' -e 's/[*]/.*/g' \
+                  cmake/xpcompat/forbidden-imports.txt)
+  [ -n "$forbidden" ] || { echo "cmake/xpcompat/forbidden-imports.txt is empty"; return 1; }
   while IFS= read -r -d '' f; do
-    dlls=$(i686-w64-mingw32-objdump -p "$f" | sed -n 's/^\tDLL Name: //p' | tr 'A-Z' 'a-z')
+    dump=$(i686-w64-mingw32-objdump -p "$f")
+    dlls=$(sed -n 's/^\tDLL Name: //p' <<<"$dump" | tr 'A-Z' 'a-z')
     for d in $dlls; do
       case "$d" in
         kernel32.dll|user32.dll|gdi32.dll|advapi32.dll|shell32.dll|ole32.dll|oleaut32.dll|comctl32.dll|comdlg32.dll| \
         msvcrt.dll|ws2_32.dll|crypt32.dll|wintrust.dll|wininet.dll|winhttp.dll|iphlpapi.dll|version.dll|shlwapi.dll| \
-        gdiplus.dll|msimg32.dll|imm32.dll|uxtheme.dll|bcrypt.dll|secur32.dll|rpcrt4.dll|winmm.dll|dwmapi.dll|psapi.dll|userenv.dll) ;;
+        gdiplus.dll|msimg32.dll|imm32.dll|uxtheme.dll|usp10.dll|secur32.dll|rpcrt4.dll|winmm.dll|psapi.dll|userenv.dll) ;;
         *) echo "$f imports $d"; bad=1 ;;
       esac
     done
-  done < <(find "$dir" -name '*.exe' -not -path '*/CMakeFiles/*' -print0)
+    # "dll!function" for every import.
+    hits=$(awk '/^\tDLL Name: / { dll = tolower($3); next }
+                dll != "" && /^\t[0-9a-f]+\t/ { print dll "!" $NF }
+                /^$/ { dll = "" }' <<<"$dump" | grep -Ex -f <(echo "$forbidden") || true)
+    if [ -n "$hits" ]; then
+      echo "$f imports what Windows XP lacks:" $hits; bad=1
+    fi
+    subsystem=$(awk '$1 == "MajorSubsystemVersion" { ma = $2 } $1 == "MinorSubsystemVersion" { mi = $2 }
+                     END { print ma * 100 + mi }' <<<"$dump")
+    if [ "$subsystem" -gt 501 ]; then echo "$f needs a Windows newer than XP (subsystem version)"; bad=1; fi
+  done < <(find "$dir" \( -name '*.exe' -o -name '*.dll' \) -not -path '*/CMakeFiles/*' -print0)
   return $bad
 }
 
