@@ -10,6 +10,7 @@
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/process.h"
+#include "PrivateRoot.h"
 
 #ifndef _WIN32
 #include <unistd.h>
@@ -18,26 +19,7 @@
 namespace fitest {
 namespace {
 
-#ifndef _WIN32
-// The posix build's Windows-like world for this binary: set before any service is used.
-struct PrivateRoot {
-    std::string path;
-    PrivateRoot()
-    {
-        if (std::getenv("KORVANE_ROOT") != nullptr) return;
-        std::string templ = (std::filesystem::temp_directory_path() / "korvane-fi-XXXXXX").string();
-        if (::mkdtemp(templ.data()) == nullptr) return;
-        path = templ;
-        ::setenv("KORVANE_ROOT", path.c_str(), 1);
-    }
-    ~PrivateRoot()
-    {
-        std::error_code ignored;
-        if (!path.empty()) std::filesystem::remove_all(path, ignored);
-    }
-};
-PrivateRoot privateRoot;
-#endif
+testsupport::PrivateRoot privateRoot{"korvane-fi-"};
 
 std::wstring uniqueName()
 {

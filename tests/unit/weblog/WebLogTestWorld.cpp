@@ -6,14 +6,13 @@
 
 #include "SimulatorEndpoints.h"
 #include "TestCa.h"
+#include "PrivateRoot.h"
 #include "TestHttpServer.h"
 #include "platform/files.h"
 #include "platform/trust.h"
 
 #ifdef _WIN32
 #include <windows.h>
-#else
-#include <unistd.h>
 #endif
 
 namespace wltest {
@@ -36,39 +35,9 @@ struct IdentityLock {
     }
 };
 IdentityLock identityLock;
-#else
-std::string makeScratchFolder(const char* prefix)
-{
-    std::error_code ignored;
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const auto folder = std::filesystem::temp_directory_path() /
-                            (std::string(prefix) + std::to_string(std::rand()) + "-" + std::to_string(attempt));
-        if (std::filesystem::create_directory(folder, ignored)) return folder.string();
-    }
-    return std::string();
-}
 #endif
 
-// The posix build's Windows-like world of this binary (registry included): set before any
-// platform call and removed at exit.
-struct PrivateRoot {
-    std::string path;
-    PrivateRoot()
-    {
-#ifndef _WIN32
-        std::srand(static_cast<unsigned>(::getpid()));
-        if (std::getenv("KORVANE_ROOT") != nullptr) return;
-        path = makeScratchFolder("korvane-weblog-");
-        if (!path.empty()) ::setenv("KORVANE_ROOT", path.c_str(), 1);
-#endif
-    }
-    ~PrivateRoot()
-    {
-        std::error_code ignored;
-        if (!path.empty()) std::filesystem::remove_all(path, ignored);
-    }
-};
-PrivateRoot privateRoot;
+testsupport::PrivateRoot privateRoot{"korvane-weblog-"};
 
 struct TrustedCa {
     testsupport::TestCa ca{"Korvane Weblog Test CA"};
