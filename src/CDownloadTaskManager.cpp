@@ -1,0 +1,480 @@
+#include "CDownloadTaskManager.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+#include <utility>
+#include <vector>
+
+#include <easylogging++.h>
+#include <tinyxml2.h>
+
+#include "CEventReporter.h"
+#include "CLibcurlTool.h"
+#include "platform/clock.h"
+#include "platform/codepage.h"
+#include "platform/files.h"
+
+namespace {
+
+constexpr int ProbeTries = 5;
+constexpr unsigned long ProbeRetryDelayMs = 100;
+// Each redirect the probe meets starts another pass at its target; a loop of redirects ends here.
+constexpr int MaxProbePasses = 8;
+constexpr size_t HeaderTableRows = 21;
+constexpr size_t HeaderTableRowChars = 49;
+constexpr int64_t GB = 1073741824;
+constexpr int64_t MB = 1048576;
+constexpr int64_t KB = 1024;
+
+std::wstring widen(const std::string& ansi)
+{
+    return platform::multiByteToWide(ansi, platform::CodePageAnsi);
+}
+
+bool equalsNoCase(const std::string& a, const char* b)
+{
+    size_t i = 0;
+    for (; i < a.size() && b[i]; ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+    return i == a.size() && b[i] == '\0';
+}
+
+// One response of a header text: its status and its fields in order.
+struct HeaderBlock {
+    long status = 0;
+    std::vector<std::pair<std::string, std::string>> fields;
+
+    const std::string* field(const char* name) const
+    {
+        for (const auto& f : fields)
+            if (equalsNoCase(f.first, name)) return &f.second;
+        return nullptr;
+    }
+};
+
+std::string trim(const std::string& text)
+{
+    const size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) return std::string();
+    const size_t last = text.find_last_not_of(" \t\r\n");
+    return text.substr(first, last - first + 1);
+}
+
+// The header blocks of every response on a redirect path, in order.
+std::vector<HeaderBlock> parseHeaderBlocks(const std::string& text)
+{
+    std::vector<HeaderBlock> blocks;
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.size() >= 5 && equalsNoCase(line.substr(0, 5), "http/")) {
+            HeaderBlock block;
+            const size_t space = line.find(' ');
+            block.status = space == std::string::npos ? 0 : std::strtol(line.c_str() + space + 1, nullptr, 10);
+            blocks.push_back(block);
+            continue;
+        }
+        const size_t colon = line.find(':');
+        if (colon == std::string::npos || blocks.empty()) continue;
+        blocks.back().fields.emplace_back(trim(line.substr(0, colon)), trim(line.substr(colon + 1)));
+    }
+    return blocks;
+}
+
+// The decimal number at the start of text (leading blanks skipped); 0 when there is none.
+int64_t leadingNumber(const char* text)
+{
+    while (*text == ' ' || *text == '\t') ++text;
+    if (*text < '0' || *text > '9') return 0;
+    return std::strtoll(text, nullptr, 10);
+}
+
+// A Location relative to the URL it came from, made absolute.
+std::string resolveUrl(const std::string& base, const std::string& reference)
+{
+    std::string result = reference;
+    CURLU* url = curl_url();
+    if (url && curl_url_set(url, CURLUPART_URL, base.c_str(), 0) == CURLUE_OK &&
+        curl_url_set(url, CURLUPART_URL, reference.c_str(), 0) == CURLUE_OK) {
+        char* resolved = nullptr;
+        if (curl_url_get(url, CURLUPART_URL, &resolved, 0) == CURLUE_OK && resolved) result = resolved;
+        curl_free(resolved);
+    }
+    curl_url_cleanup(url);
+    return result;
+}
+
+bool readWholeFile(const std::wstring& path, std::string* text)
+{
+    platform::UniqueFile file(platform::fileSystem().openFile(path, "rb"));
+    if (!file) return false;
+    char buffer[65536];
+    size_t n = 0;
+    while ((n = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) text->append(buffer, n);
+    return std::ferror(file.get()) == 0;
+}
+
+// Written beside the target, flushed and renamed over it: a reader sees the old file or the new one.
+bool writeFileAtomically(const std::wstring& path, const std::string& text)
+{
+    const std::wstring temporary = path + L".tmp";
+    {
+        platform::UniqueFile file(platform::fileSystem().openFile(temporary, "wb"));
+        if (!file) return false;
+        const bool written = std::fwrite(text.data(), 1, text.size(), file.get()) == text.size() &&
+                             platform::fileSystem().flushToDisk(file.get());
+        if (!written) {
+            file.reset();
+            platform::fileSystem().deleteFile(temporary);
+            return false;
+        }
+    }
+    if (!platform::fileSystem().replaceFile(temporary, path)) {
+        platform::fileSystem().deleteFile(temporary);
+        return false;
+    }
+    return true;
+}
+
+void addNumber(tinyxml2::XMLDocument& doc, tinyxml2::XMLElement* parent, const char* name, int64_t value)
+{
+    tinyxml2::XMLElement* element = doc.NewElement(name);
+    element->SetText(std::to_string(value).c_str());
+    parent->InsertEndChild(element);
+}
+
+void addText(tinyxml2::XMLDocument& doc, tinyxml2::XMLElement* parent, const char* name, const std::string& value)
+{
+    tinyxml2::XMLElement* element = doc.NewElement(name);
+    element->SetText(value.c_str());
+    parent->InsertEndChild(element);
+}
+
+int64_t readNumber(const tinyxml2::XMLElement* element)
+{
+    const char* text = element->GetText();
+    return text ? std::strtoll(text, nullptr, 10) : 0;
+}
+
+std::string readText(const tinyxml2::XMLElement* element)
+{
+    const char* text = element->GetText();
+    return text ? text : "";
+}
+
+// Two decimals kept, the rest cut off.
+double cutToTwoDecimals(double value)
+{
+    return std::floor(value * 100.0) / 100.0;
+}
+
+}  // namespace
+
+CDownloadTaskManager::CDownloadTaskManager(const char* url, const char* localPath, const char* taskFilePath)
+    : m_taskFilePath(taskFilePath ? taskFilePath : ""), m_url(url ? url : ""), m_localPath(localPath ? localPath : "")
+{
+}
+
+int CDownloadTaskManager::loadDownloadTask(bool cdn, std::string eventName)
+{
+    if (!taskFileExists()) return generateDownloadTask(cdn, eventName);
+    readTaskFile();
+    if (checkDownloadTask() == 1) {
+        LOG(INFO) << " Load tasks from file success!";
+        return DownloadSuccess;
+    }
+    LOG(INFO) << " taskinfo file error";
+    reset();
+    return generateDownloadTask(cdn, eventName);
+}
+
+int CDownloadTaskManager::generateDownloadTask(bool cdn, std::string eventName)
+{
+    std::vector<std::string> results;
+    int64_t length = 0;
+    for (int i = 0; i < ProbeTries; ++i) {
+        CURLcode code = CURLE_OK;
+        length = getContentLength(code);
+        if (length > 0) {
+            results.push_back("Success");
+            break;
+        }
+        results.push_back("error:" + std::to_string(static_cast<int>(code)));
+        platform::clock().sleep(ProbeRetryDelayMs);
+    }
+    while (results.size() < static_cast<size_t>(ProbeTries)) results.push_back("Null");
+
+    if (!eventName.empty()) {
+        std::string label = results[0];
+        for (size_t i = 1; i < results.size(); ++i) label += "/" + results[i];
+        CEventReporter::getInstance()->sendEvent("GetSize", eventName.c_str(), label.c_str(), false);
+        LOG(INFO) << " GetSize: " << eventName << ", " << label;
+    }
+    if (length <= 0) {
+        LOG(INFO) << " [Error]: " << "Get ContentLength Fail, tried 5 times";
+        return DownloadNoContentLength;
+    }
+
+    m_contentLength.store(length);
+    int64_t count = length / TaskRangeSize;
+    if (count == 0) count = 1;
+    for (int64_t k = 1; k <= count; ++k) {
+        auto* task = new Task;
+        task->TaskStatus.store(TaskStatusNew);
+        task->TaskId = static_cast<int>(k);
+        task->StartPos = (k - 1) * TaskRangeSize;
+        task->DownloadedPos.store(task->StartPos);
+        task->EndPos = k == count ? length : k * TaskRangeSize - 1;
+        task->RemotePath = m_url;
+        task->LocalPath = m_localPath;
+        task->RequestTimes.store(0);
+        addTask(task);
+    }
+    setTaskCount(static_cast<int>(count));
+    return DownloadSuccess;
+}
+
+void CDownloadTaskManager::sendCdnStatusEvents(const std::string& headerText)
+{
+    // Row n: what follows the colon of the (n + 1)-th header line with a colon, over all blocks.
+    std::vector<std::string> rows;
+    size_t pos = 0;
+    while (rows.size() < HeaderTableRows) {
+        const size_t colon = headerText.find(':', pos);
+        if (colon == std::string::npos) break;
+        const size_t cr = headerText.find('\r', colon + 1);
+        const size_t stop = cr == std::string::npos ? headerText.size() : cr;
+        rows.push_back(headerText.substr(colon + 1, std::min(stop - colon - 1, HeaderTableRowChars)));
+        if (cr == std::string::npos) break;
+        pos = cr + 1;
+    }
+    rows.resize(HeaderTableRows);
+    if (rows[6].size() > 1) {
+        CEventReporter::getInstance()->sendEvent("Download", "3.CDNStatus", rows[6].c_str(), false);
+        CEventReporter::getInstance()->sendEvent("Download", "3.CDNRAY", rows[12].c_str(), false);
+    }
+}
+
+int64_t CDownloadTaskManager::getContentLength(CURLcode& code)
+{
+    code = CURLE_OK;
+    CLibcurlTool tool;
+    for (int pass = 0; pass < MaxProbePasses; ++pass) {
+        std::string text;
+        code = tool.getHeader(m_url.c_str(), text);
+        sendCdnStatusEvents(text);
+        const std::vector<HeaderBlock> blocks = parseHeaderBlocks(text);
+        if (blocks.empty()) return 0;
+
+        // A redirect: its target (made absolute) becomes the URL and the probe starts again there.
+        const std::string* location = blocks.front().status / 100 == 3 ? blocks.front().field("Location") : nullptr;
+        if (location && !location->empty()) {
+            m_url = resolveUrl(m_url, *location);
+            continue;
+        }
+
+        // Only the final response describes the file, and only when it is the file.
+        const HeaderBlock& final = blocks.back();
+        if (final.status / 100 != 2) return 0;
+        int64_t length = 0;
+        if (const std::string* range = final.field("Content-Range")) {
+            const size_t slash = range->find('/');
+            if (slash == std::string::npos) return 0;
+            length = leadingNumber(range->c_str() + slash + 1);
+        } else if (const std::string* contentLength = final.field("Content-Length")) {
+            length = leadingNumber(contentLength->c_str());
+        } else {
+            return 0;
+        }
+        LOG(INFO) << " Get Contentlength = " << length;
+        return length;
+    }
+    LOG(INFO) << " [Error]: " << "more than " << MaxProbePasses - 1 << " redirects, last " << m_url;
+    return 0;
+}
+
+int CDownloadTaskManager::checkDownloadTask()
+{
+    CURLcode code = CURLE_OK;
+    const int64_t probedLength = getContentLength(code);
+
+    int64_t expected = 0;
+    for (const auto& task : tasks()) {
+        if (task->StartPos != static_cast<int64_t>(task->TaskId - 1) * TaskRangeSize || task->StartPos != expected)
+            return 3;
+        expected = task->EndPos + 1;
+    }
+    if (expected != contentLength() + 1) return 3;
+    return tasksDescribeFile(probedLength) ? 1 : 3;
+}
+
+bool CDownloadTaskManager::tasksDescribeFile(int64_t probedLength)
+{
+    auto refuse = [](const std::string& why) {
+        LOG(INFO) << " taskinfo check: " << why;
+        return false;
+    };
+    const int64_t length = contentLength();
+    if (length <= 0) return refuse("no content length");
+    if (probedLength != length)
+        return refuse("content length " + std::to_string(length) + " but the server's is " + std::to_string(probedLength));
+
+    const auto& all = tasks();
+    const int64_t count = std::max<int64_t>(1, length / TaskRangeSize);
+    if (static_cast<int64_t>(all.size()) != count || taskCount() != count)
+        return refuse("task count " + std::to_string(taskCount()) + " for " + std::to_string(all.size()) + " tasks");
+
+    int64_t needed = 0;  // the data file must reach this far
+    for (size_t i = 0; i < all.size(); ++i) {
+        const Task& task = *all[i];
+        const bool last = static_cast<int64_t>(i) + 1 == count;
+        const int64_t pos = task.DownloadedPos.load();
+        const int status = task.TaskStatus.load();
+        if (task.TaskId != static_cast<int>(i) + 1 || task.EndPos != (last ? length : task.StartPos + TaskRangeSize - 1))
+            return refuse("task " + std::to_string(i + 1) + " has another range");
+        if (pos < task.StartPos || pos > task.EndPos || status < TaskStatusNew || status > TaskStatusHandedOut ||
+            (status == TaskStatusDone && pos != task.EndPos))
+            return refuse("task " + std::to_string(task.TaskId) + " position or status out of range");
+        if (pos > task.StartPos) needed = std::max(needed, pos == task.EndPos && !last ? pos + 1 : pos);
+    }
+    uint64_t size = 0;
+    if (!platform::fileSystem().fileSize(widen(m_localPath), &size)) return refuse("no data file");
+    if (static_cast<int64_t>(size) < needed)
+        return refuse("data file has " + std::to_string(size) + " bytes, the tasks need " + std::to_string(needed));
+    return true;
+}
+
+int CDownloadTaskManager::readTaskFile()
+{
+    std::string text;
+    if (!readWholeFile(widen(m_taskFilePath), &text)) return 1;
+    tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
+    if (doc.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS) return 1;  // as if there were none
+    const tinyxml2::XMLElement* root = doc.RootElement();
+    if (!root || std::string(root->Name()) != "TaskInfo") return 1;
+
+    for (const tinyxml2::XMLElement* e = root->FirstChildElement(); e; e = e->NextSiblingElement()) {
+        const std::string name = e->Name();
+        if (name == "TasksCount") {
+            setTaskCount(static_cast<int>(readNumber(e)));
+        } else if (name == "ContentLength") {
+            m_contentLength.store(readNumber(e));
+        } else if (name == "DownloadTime") {
+            m_downloadTime.store(readNumber(e));
+        } else if (name == "Task") {
+            auto* task = new Task;
+            for (const tinyxml2::XMLElement* f = e->FirstChildElement(); f; f = f->NextSiblingElement()) {
+                const std::string field = f->Name();
+                if (field == "StartPos") task->StartPos = readNumber(f);
+                else if (field == "EndPos") task->EndPos = readNumber(f);
+                else if (field == "DownloadedPos") task->DownloadedPos.store(readNumber(f));
+                else if (field == "RemotePath") task->RemotePath = readText(f);
+                else if (field == "LocalPath") task->LocalPath = readText(f);
+                else if (field == "TaskStatus") task->TaskStatus.store(static_cast<int>(readNumber(f)));
+                else if (field == "TaskId") task->TaskId = static_cast<int>(readNumber(f));
+            }
+            task->RequestTimes.store(0);
+            addTask(task);
+        }
+    }
+    return 1;
+}
+
+int CDownloadTaskManager::saveTaskFile()
+{
+    if (tasks().empty()) return 1;
+
+    tinyxml2::XMLDocument doc;
+    tinyxml2::XMLElement* root = doc.NewElement("TaskInfo");
+    doc.InsertEndChild(root);
+    addNumber(doc, root, "TasksCount", taskCount());
+    addNumber(doc, root, "ContentLength", contentLength());
+    addNumber(doc, root, "DownloadTime", downloadTime());
+    for (const auto& task : tasks()) {
+        tinyxml2::XMLElement* element = doc.NewElement("Task");
+        root->InsertEndChild(element);
+        addNumber(doc, element, "StartPos", task->StartPos);
+        addNumber(doc, element, "EndPos", task->EndPos);
+        addNumber(doc, element, "DownloadedPos", task->DownloadedPos.load());
+        addText(doc, element, "RemotePath", task->RemotePath);
+        addText(doc, element, "LocalPath", task->LocalPath);
+        addNumber(doc, element, "TaskStatus", task->TaskStatus.load());
+        addNumber(doc, element, "TaskId", task->TaskId);
+        addNumber(doc, element, "RequestTimes", task->RequestTimes.load());
+    }
+    tinyxml2::XMLPrinter printer;
+    doc.Print(&printer);
+
+    // The positions above were taken first: every byte they count is on the disk once this returns.
+    if (m_flushData && !m_flushData()) {
+        LOG(INFO) << " [Error]: " << "download data not flushed, task file kept as it was";
+        return 1;
+    }
+    if (!writeFileAtomically(widen(m_taskFilePath), std::string(printer.CStr(), printer.CStrSize() - 1)))
+        LOG(INFO) << " [Error]: " << "task file not saved: " << m_taskFilePath;
+    return 1;
+}
+
+int CDownloadTaskManager::taskFileExists()
+{
+    platform::UniqueFile file(platform::fileSystem().openFile(widen(m_taskFilePath), "rb"));
+    return file ? 1 : 0;
+}
+
+int CDownloadTaskManager::reset()
+{
+    clearTasks();
+    m_contentLength.store(0);
+    m_downloadTime.store(0);
+    return 1;
+}
+
+int64_t CDownloadTaskManager::addDownloadTime(int64_t milliseconds)
+{
+    return m_downloadTime.fetch_add(milliseconds) + milliseconds;
+}
+
+std::string CDownloadTaskManager::sizeText(int64_t bytes)
+{
+    std::string text;
+    const std::pair<int64_t, const char*> units[] = {{GB, "G"}, {MB, "M"}, {KB, "K"}};
+    for (const auto& unit : units) {
+        if (bytes > unit.first) {
+            text += std::to_string(bytes / unit.first) + unit.second;
+            bytes %= unit.first;
+        }
+    }
+    if (bytes > 0) text += std::to_string(bytes) + "B";
+    return text;
+}
+
+std::string CDownloadTaskManager::speedText(int64_t bytesPerSecond)
+{
+    if (bytesPerSecond == 0) return "0.00B";
+    // The parts of the size text: G, M, K and B.
+    int64_t parts[4] = {0, 0, 0, 0};
+    int64_t rest = bytesPerSecond;
+    const int64_t units[3] = {GB, MB, KB};
+    for (int i = 0; i < 3; ++i) {
+        if (rest > units[i]) {
+            parts[i] = rest / units[i];
+            rest %= units[i];
+        }
+    }
+    parts[3] = rest;
+    const char* letters = "GMKB";
+    std::ostringstream out;
+    for (int i = 0; i < 3; ++i) {
+        if (parts[i] > 0) {
+            out << static_cast<double>(parts[i]) + cutToTwoDecimals(static_cast<double>(parts[i + 1]) / 1024.0)
+                << letters[i];
+            return out.str();
+        }
+    }
+    out << parts[3] << "B";
+    return out.str();
+}

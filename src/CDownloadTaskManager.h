@@ -1,0 +1,66 @@
+// The tasks of one remote file: the length probe, the cut into 1 MiB ranges, and the task file
+// beside the download that lets an interrupted download resume.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include <curl/curl.h>
+
+#include "CTaskManager.h"
+
+// Results of loading and generating the tasks, and of a downloader's start.
+enum errorcode {
+    DownloadSuccess = 1,
+    DownloadNoContentLength = 6,   // no length after five probes
+    DownloadThreadsNotCreated = 7  // the output file could not be opened or a worker not started
+};
+
+class CDownloadTaskManager : public CTaskManager {
+public:
+    CDownloadTaskManager(const char* url, const char* localPath, const char* taskFilePath);
+
+    // Resumes from the task file when it describes the file, else probes and cuts the file afresh.
+    int loadDownloadTask(bool cdn, std::string eventName);
+    // Probes the length (up to five tries) and makes the tasks. A non-empty event name sends the
+    // "GetSize" event with the probes' outcomes.
+    int generateDownloadTask(bool cdn, std::string eventName);
+    // One probe: a header request that follows redirects (rewriting the URL); 0 when no length was
+    // found. `code` gets the result of the last header request.
+    int64_t getContentLength(CURLcode& code);
+    // 1 when the loaded tasks describe the file on the server and on the disk, else 3.
+    int checkDownloadTask();
+    int readTaskFile();
+    // Writes the task file beside itself and renames it over the old one, after the data it
+    // describes is on the disk. A manager without tasks leaves an existing file alone.
+    int saveTaskFile();
+    int taskFileExists();
+    int reset();
+    int64_t addDownloadTime(int64_t milliseconds);
+
+    static std::string sizeText(int64_t bytes);
+    static std::string speedText(int64_t bytesPerSecond);
+
+    int64_t contentLength() const { return m_contentLength.load(); }
+    int64_t downloadTime() const { return m_downloadTime.load(); }
+    const std::string& url() const { return m_url; }
+    const std::string& localPath() const { return m_localPath; }
+    const std::string& taskFilePath() const { return m_taskFilePath; }
+
+    // Called by saveTaskFile between taking the positions and writing them: puts the data they
+    // describe on the disk; false skips the save.
+    void setDataFlush(std::function<bool()> flush) { m_flushData = std::move(flush); }
+
+private:
+    bool tasksDescribeFile(int64_t probedLength);
+    void sendCdnStatusEvents(const std::string& headerText);
+
+    std::string m_taskFilePath;
+    std::string m_url;
+    std::string m_localPath;
+    std::atomic<int64_t> m_contentLength{0};
+    std::atomic<int64_t> m_downloadTime{0};
+    std::function<bool()> m_flushData;
+};

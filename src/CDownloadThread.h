@@ -1,0 +1,70 @@
+// A download worker: runs one ranged GET for its task into the file that all workers of the
+// download share.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <curl/curl.h>
+
+#include "CThread.h"
+
+// What one ranged GET has asked for, seen and written.
+struct RangeTransfer {
+    int64_t from = 0;           // first byte asked for
+    int64_t to = 0;             // last byte named in the Range header
+    int64_t limit = 0;          // one past the last byte of the range that belongs in the file
+    int64_t next = 0;           // next byte received
+    int64_t written = 0;        // next byte to write: every byte before it is in the file
+    int64_t contentLength = 0;  // of the whole file, as probed
+    // The final response's status line and headers (a redirect starts them again).
+    long status = 0;
+    std::string contentRange;
+    int64_t headerContentLength = -1;
+    enum class Verdict { Unchecked, Accepted, Refused } verdict = Verdict::Unchecked;
+};
+
+class CDownloadThread : public CThread {
+public:
+    // `file` and `contentLength` belong to the pool's manager and outlive the worker.
+    CDownloadThread(std::mutex* writeMutex, AutoResetEvent* runFinished, FILE* file,
+                    const std::atomic<int64_t>* contentLength);
+    ~CDownloadThread() override;
+
+    int Run() override;
+
+    FILE* file() const { return m_file; }
+    std::mutex* fileMutex() const { return writeMutex(); }
+    RangeTransfer& transfer() { return m_transfer; }
+    // Received bytes of the range wait here and go to the file in blocks: few writes, and the
+    // write mutex is seldom contended. Only bytes in the file move DownloadedPos.
+    void keepReceived(const void* data, size_t length);
+    bool receivedWaitTooLong() const;
+    // Writes what waits; false when the file took less (a short write).
+    bool flushReceived();
+    // Set when the worker is being destroyed: a transfer in progress gives up.
+    bool abandoning() const { return quitting(); }
+
+private:
+    void waitOutRetryDelay(const Task& task);
+
+    FILE* m_file;
+    const std::atomic<int64_t>* m_contentLength;
+    RangeTransfer m_transfer;
+    std::vector<char> m_received;
+    uint64_t m_receivedSince = 0;
+    // Kept across runs so the worker's connection to the server is reused from task to task.
+    struct CurlCleanup {
+        void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
+    };
+    std::unique_ptr<CURL, CurlCleanup> m_curl;
+};
+
+// libcurl write callback of the ranged GET: writes the received block into the shared file at the
+// task's position and moves the position; returns the bytes written (libcurl ends the transfer with
+// its write error when that is not all it handed over).
+size_t downloadFunc(void* data, size_t size, size_t count, void* worker);

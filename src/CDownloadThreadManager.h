@@ -1,0 +1,35 @@
+// The worker pool of one download and the output file that its workers share.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "CThreadManager.h"
+#include "platform/files.h"
+
+class CDownloadThreadManager : public CThreadManager {
+public:
+    explicit CDownloadThreadManager(const char* localPath);
+    // Ends the workers before the file they write into is closed.
+    ~CDownloadThreadManager() override;
+
+    // Opens the output file ("rb+" when it exists, else "wb+"), then starts count workers sharing it;
+    // 0 when the file cannot be opened or a worker cannot be started.
+    int CreateThreads(int count) override;
+    int FileExists();
+
+    // The probed length of the whole file; the workers check every answer against it.
+    void setContentLength(int64_t length) { m_contentLength.store(length); }
+    // Everything written so far is on the disk (before a task file describes it).
+    bool flushFile();
+    // The output file ends at `length` (a resumed file may hold bytes beyond it).
+    bool cutFile(int64_t length);
+
+private:
+    std::wstring widePath() const;
+
+    std::string m_localPath;
+    platform::UniqueFile m_file;
+    std::atomic<int64_t> m_contentLength{0};
+};

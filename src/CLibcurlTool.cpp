@@ -1,0 +1,278 @@
+#include "CLibcurlTool.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <mutex>
+
+#include <easylogging++.h>
+
+#include "CDownloadThread.h"
+#include "platform/tls.h"
+
+namespace {
+
+const char* const RangeUserAgent =
+    "User-Agent:Mozilla/5.0 (Windows NT 6.1; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
+    "Chrome/62.0.3202.75 Safari/537.36";
+
+// Ranged GET of one task: the whole request and its connection.
+constexpr long RangeTimeoutSeconds = 10;
+constexpr long RangeConnectTimeoutSeconds = 3;
+// Header probes and page fetches: no request may hang on a silent server.
+constexpr long ProbeConnectTimeoutSeconds = 10;
+constexpr long ProbeLowSpeedSeconds = 20;  // below one byte a second for this long ends the request
+// Form posts.
+constexpr long PostConnectTimeoutSeconds = 8;
+constexpr long PostTimeoutSeconds = 10;
+constexpr long MaxRedirects = 5;
+// Receive buffer of a ranged GET: large reads mean few callbacks and few writes per range.
+constexpr long RangeReceiveBuffer = 256 * 1024;
+
+// Peers are always verified: against the caller's CA file, or else the system's roots plus the roots
+// that the trust store of the Linux build holds (the test CA). Returns the result of switching verification on, which the
+// callers check before a transfer (a missing handle fails there).
+CURLcode verifyPeers(CURL* curl, const char* caFile = nullptr)
+{
+    const CURLcode result = curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (caFile) {
+        curl_easy_setopt(curl, CURLOPT_CAINFO, caFile);
+        return result;
+    }
+    const platform::TlsRoots roots = platform::tlsRoots();
+    if (roots.nativeStore) curl_easy_setopt(curl, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_NATIVE_CA));
+    if (!roots.caBundlePem.empty()) {
+        curl_blob blob{};
+        blob.data = const_cast<char*>(roots.caBundlePem.data());
+        blob.len = roots.caBundlePem.size();
+        blob.flags = CURL_BLOB_COPY;
+        curl_easy_setopt(curl, CURLOPT_CAINFO_BLOB, &blob);
+    }
+    return result;
+}
+
+bool startsWithNoCase(const char* text, size_t length, const char* prefix)
+{
+    size_t i = 0;
+    for (; prefix[i]; ++i)
+        if (i >= length ||
+            std::tolower(static_cast<unsigned char>(text[i])) != std::tolower(static_cast<unsigned char>(prefix[i])))
+            return false;
+    return true;
+}
+
+std::string headerValue(const char* line, size_t length, size_t nameLength)
+{
+    std::string value(line + nameLength, length - nameLength);
+    const size_t first = value.find_first_not_of(" \t");
+    const size_t last = value.find_last_not_of(" \t\r\n");
+    return first == std::string::npos ? std::string() : value.substr(first, last - first + 1);
+}
+
+// Keeps the final response's status, Content-Range and Content-Length for the ranged GET's check; a
+// status line (of a redirect hop) starts the record again.
+size_t rangeHeaderFunc(char* line, size_t size, size_t count, void* worker)
+{
+    RangeTransfer& t = static_cast<CDownloadThread*>(worker)->transfer();
+    const size_t length = size * count;
+    if (startsWithNoCase(line, length, "HTTP/")) {
+        const std::string statusLine(line, length);
+        const size_t space = statusLine.find(' ');
+        t.status = space == std::string::npos ? 0 : std::strtol(statusLine.c_str() + space + 1, nullptr, 10);
+        t.contentRange.clear();
+        t.headerContentLength = -1;
+    } else if (startsWithNoCase(line, length, "content-range:")) {
+        t.contentRange = headerValue(line, length, 14);
+    } else if (startsWithNoCase(line, length, "content-length:")) {
+        const std::string value = headerValue(line, length, 15);
+        char* end = nullptr;
+        const long long parsed = std::strtoll(value.c_str(), &end, 10);
+        t.headerContentLength = !value.empty() && end && *end == '\0' && parsed >= 0 ? parsed : -1;
+    }
+    return length;
+}
+
+// A worker that is being destroyed gives up its transfer at once.
+int rangeProgressFunc(void* worker, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    return static_cast<CDownloadThread*>(worker)->abandoning() ? 1 : 0;
+}
+
+}  // namespace
+
+size_t writeStreamFunc(void* data, size_t size, size_t count, void* stream)
+{
+    static_cast<std::string*>(stream)->append(static_cast<const char*>(data), size * count);
+    return count;
+}
+
+size_t writeStringFunc(void* data, size_t size, size_t count, void* text)
+{
+    if (!data || !text) return static_cast<size_t>(-1);
+    static_cast<std::string*>(text)->append(static_cast<const char*>(data), size * count);
+    return count;
+}
+
+void CLibcurlTool::globalInit()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_ALL); });
+}
+
+CLibcurlTool::CLibcurlTool() : m_curl(nullptr), m_owned(true)
+{
+    globalInit();
+    m_curl = curl_easy_init();
+}
+
+CLibcurlTool::CLibcurlTool(CURL* kept) : m_curl(kept), m_owned(false)
+{
+    if (m_curl) curl_easy_reset(m_curl);
+}
+
+CLibcurlTool::~CLibcurlTool()
+{
+    if (m_owned && m_curl) curl_easy_cleanup(m_curl);
+}
+
+CURLcode CLibcurlTool::httpRequest(const char* url, int64_t from, int64_t to, int headersOnly, std::string& out)
+{
+    std::string text;
+    curl_easy_setopt(m_curl, CURLOPT_URL, url);
+    curl_easy_setopt(m_curl, CURLOPT_NOSIGNAL, 1L);
+    if (headersOnly == 1) {
+        curl_easy_setopt(m_curl, CURLOPT_NOBODY, 1L);
+        curl_easy_setopt(m_curl, CURLOPT_HEADER, 1L);
+    }
+    curl_easy_setopt(m_curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(m_curl, CURLOPT_MAXREDIRS, MaxRedirects);
+    curl_easy_setopt(m_curl, CURLOPT_WRITEFUNCTION, writeStreamFunc);
+    curl_easy_setopt(m_curl, CURLOPT_WRITEDATA, &text);
+    curl_easy_setopt(m_curl, CURLOPT_CONNECTTIMEOUT, ProbeConnectTimeoutSeconds);
+    curl_easy_setopt(m_curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(m_curl, CURLOPT_LOW_SPEED_TIME, ProbeLowSpeedSeconds);
+    const CURLcode verify = verifyPeers(m_curl);
+    if (verify != CURLE_OK) {
+        figureError(verify);
+        return verify;
+    }
+
+    const CURLcode result = curl_easy_perform(m_curl);
+    const size_t bound = to > from ? static_cast<size_t>(to - from) : 0;
+    out.assign(text, 0, std::min(bound, text.size()));
+    if (result != CURLE_OK) figureError(result);
+    return result;
+}
+
+CURLcode CLibcurlTool::getHeader(const char* url, std::string& headers)
+{
+    // The header text grows as needed; this only stops an endless stream of headers.
+    constexpr int64_t HeaderTextLimit = 1 << 20;
+    return httpRequest(url, 0, HeaderTextLimit, 1, headers);
+}
+
+CURLcode CLibcurlTool::getContent(const char* url, int64_t from, int64_t to, std::string& body)
+{
+    return httpRequest(url, from, to, 0, body);
+}
+
+CURLcode CLibcurlTool::httpDownloadContent(const char* url, int64_t from, int64_t to, CDownloadThread* worker)
+{
+    const std::string range = std::to_string(from) + "-" + std::to_string(to);
+    LOG(INFO) << " Request Range: (" << worker->currentTask()->TaskId << ", " << static_cast<int32_t>(to - from) << ") "
+              << range;
+
+    curl_slist* headers = curl_slist_append(nullptr, RangeUserAgent);
+    curl_easy_setopt(m_curl, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(m_curl, CURLOPT_URL, url);
+    curl_easy_setopt(m_curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(m_curl, CURLOPT_RANGE, range.c_str());
+    curl_easy_setopt(m_curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(m_curl, CURLOPT_MAXREDIRS, MaxRedirects);
+    curl_easy_setopt(m_curl, CURLOPT_WRITEFUNCTION, downloadFunc);
+    curl_easy_setopt(m_curl, CURLOPT_WRITEDATA, worker);
+    curl_easy_setopt(m_curl, CURLOPT_BUFFERSIZE, RangeReceiveBuffer);
+    curl_easy_setopt(m_curl, CURLOPT_TIMEOUT, RangeTimeoutSeconds);
+    curl_easy_setopt(m_curl, CURLOPT_CONNECTTIMEOUT, RangeConnectTimeoutSeconds);
+    curl_easy_setopt(m_curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(m_curl, CURLOPT_LOW_SPEED_TIME, RangeTimeoutSeconds);
+    // Error pages never reach the file: libcurl ends such a transfer before its body.
+    curl_easy_setopt(m_curl, CURLOPT_FAILONERROR, 1L);
+    curl_easy_setopt(m_curl, CURLOPT_HEADERFUNCTION, rangeHeaderFunc);
+    curl_easy_setopt(m_curl, CURLOPT_HEADERDATA, worker);
+    curl_easy_setopt(m_curl, CURLOPT_XFERINFOFUNCTION, rangeProgressFunc);
+    curl_easy_setopt(m_curl, CURLOPT_XFERINFODATA, worker);
+    curl_easy_setopt(m_curl, CURLOPT_NOPROGRESS, 0L);
+    const CURLcode verify = verifyPeers(m_curl);
+    if (verify != CURLE_OK) {
+        figureError(verify);
+        curl_slist_free_all(headers);
+        return verify;
+    }
+
+    const CURLcode result = curl_easy_perform(m_curl);
+    curl_easy_setopt(m_curl, CURLOPT_HTTPHEADER, nullptr);
+    curl_slist_free_all(headers);
+    if (result != CURLE_OK) figureError(result);
+    return result;
+}
+
+int CLibcurlTool::httpPost(std::string url, std::string fields, std::string* answer, const char* caFile)
+{
+    globalInit();
+    CURL* curl = curl_easy_init();
+    if (!curl) return 2;
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(curl, CURLOPT_POST, 1L);
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, fields.c_str());
+    curl_easy_setopt(curl, CURLOPT_READFUNCTION, nullptr);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, writeStringFunc);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, answer);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    verifyPeers(curl, caFile);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, PostConnectTimeoutSeconds);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, PostTimeoutSeconds);
+    const CURLcode result = curl_easy_perform(curl);
+    curl_easy_cleanup(curl);
+    return static_cast<int>(result);
+}
+
+int CLibcurlTool::figureError(CURLcode code)
+{
+    const char* text = nullptr;
+    switch (static_cast<int>(code)) {
+    case 1: text = " ProtoControl Unsupport!"; break;
+    case 2: text = " Init Failed!"; break;
+    case 3: text = " Curl RemotePath Error"; break;
+    case 4: text = " libcurl InitFailed\xA3\xACPlease Try again!"; break;
+    case 5: text = " Cannt resovlve proxy!"; break;
+    case 6: text = " cannt resovlve server!"; break;
+    case 7: text = " Curl Connect Server Error"; break;
+    case 8: text = " FTP\xB7\xFE\xCE\xF1\xC6\xF7\xB7\xC7\xB7\xA8\xBB\xD8\xB8\xB4"; break;
+    case 9: text = " Acess Denied!"; break;
+    case 10: text = " FTP\xC1\xAC\xBD\xD3\xCA\xA7\xB0\xDC"; break;
+    case 11: text = " FTP\xB7\xFE\xCE\xF1\xC6\xF7\xCE\xB4\xD6\xAA\xBB\xD8\xB8\xB4"; break;
+    case 12: text = " FTP\xC1\xAC\xBD\xD3\xB3\xAC\xCA\xB1"; break;
+    case 13:
+    case 14: text = " Curl unknow error!"; break;
+    case 15: text = " \xC4\xDA\xB2\xBF\xB9\xCA\xD5\xCF"; break;
+    case 16: text = " HTTP2\xB4\xED\xCE\xF3"; break;
+    case 17: text = " FTP\xBB\xF1\xC8\xA1\xB4\xAB\xCA\xE4\xC0\xE0\xD0\xCD\xCA\xA7\xB0\xDC"; break;
+    case 18: text = " \xB7\xFE\xCE\xF1\xC6\xF7\xB7\xB5\xBB\xD8\xCE\xC4\xBC\xFE\xB4\xF3\xD0\xA1\xB7\xC7\xB7\xA8"; break;
+    case 22: text = " HTTP\xC7\xEB\xC7\xF3\xB4\xED\xCE\xF3"; break;
+    case 23: text = " \xBD\xD3\xCA\xD5\xCA\xFD\xBE\xDD\xB4\xED\xCE\xF3"; break;
+    case 25: text = " \xC9\xCF\xB4\xAB\xCA\xFD\xBE\xDD\xB4\xED\xCE\xF3"; break;
+    case 26: text = " \xB1\xBE\xB5\xD8\xCE\xC4\xBC\xFE\xB6\xC1\xC8\xA1\xB4\xED\xCE\xF3"; break;
+    case 27: text = " \xC4\xDA\xB4\xE6\xB2\xBB\xD7\xE3"; break;
+    case 28: text = " Curl Time out"; break;
+    case 30: text = " FTP\xB6\xCB\xBF\xDA\xCA\xA7\xB0\xDC"; break;
+    case 33: text = " \xC7\xEB\xC7\xF3\xB5\xC4\xCA\xFD\xBE\xDD\xB7\xB6\xCE\xA7\xB4\xED\xCE\xF3"; break;
+    default: break;
+    }
+    if (text)
+        LOG(INFO) << text;
+    else
+        LOG(INFO) << " Curl Else Error: " << static_cast<int>(code);
+    return 1;
+}

@@ -1,0 +1,51 @@
+// A fixed pool of workers: idle ones wait for a task, busy ones run one until the scheduler
+// collects them.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "AutoResetEvent.h"
+#include "CThread.h"
+
+class CThreadManager {
+public:
+    CThreadManager() = default;
+    virtual ~CThreadManager();
+    CThreadManager(const CThreadManager&) = delete;
+    CThreadManager& operator=(const CThreadManager&) = delete;
+
+    // count started workers in the idle list; 0 (and no worker) when one could not be started.
+    virtual int CreateThreads(int count);
+
+    CThread* TakeIdleThread();
+    int RunTask(Task* task);
+    int CollectFinished();
+    int StopIdleThreads();
+    int HasBusyThread();
+    int HasIdleThread();
+
+    // Pacing for the scheduler: returns when a worker finished a run, WakeWaiter was called, or the
+    // time ran out.
+    void WaitForWorker(unsigned milliseconds) { m_runFinished.waitFor(milliseconds); }
+    void WakeWaiter() { m_runFinished.set(); }
+
+protected:
+    // Starts the workers and keeps them idle; on a failed start ends those already started.
+    int AddStartedThreads(std::vector<std::unique_ptr<CThread>> workers);
+    // Ends every worker thread and waits for it. Derived managers call it before freeing what the
+    // workers use.
+    void QuitAll();
+
+    std::mutex* writeMutex() { return &m_writeMutex; }
+    AutoResetEvent* runFinished() { return &m_runFinished; }
+
+private:
+    // Guards the seek and write of one received block and the task's position; in-process only.
+    std::mutex m_writeMutex;
+    AutoResetEvent m_runFinished;
+    std::vector<std::unique_ptr<CThread>> m_threads;
+    std::vector<CThread*> m_idle;
+    std::vector<CThread*> m_busy;
+};

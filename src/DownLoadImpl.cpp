@@ -1,0 +1,199 @@
+#include "DownLoadImpl.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include <easylogging++.h>
+
+#include "CDownloader.h"
+#include "CEventReporter.h"
+#include "FuntionImpl.h"
+#include "IDownloadProgressSink.h"
+#include "MD5.h"
+#include "platform/clock.h"
+#include "platform/codepage.h"
+#include "platform/errors.h"
+#include "platform/files.h"
+#include "platform/network.h"
+
+namespace {
+
+constexpr int DriverThreadCount = 10;
+constexpr int64_t NoSpeedEventMs = 3000;
+constexpr int64_t StallLimitMs = 30000;
+constexpr int CdnRequestsPerTask = 3;
+// The watch wakes at each progress update of the scheduler, and at least this often.
+constexpr unsigned WatchPassMs = 50;
+constexpr unsigned FirstPassWaitMs = 2000;
+
+void stopAndWait(CDownloader& downloader)
+{
+    downloader.stopDownload();
+    downloader.waitScheduler();
+}
+
+void publishProgress(int64_t downloaded, int64_t total)
+{
+    if (IDownloadProgressSink* window = InstallMainWndPtr.load()) window->UpdateDownloadProgress(downloaded, total, 0);
+}
+
+std::string formatRate(const char* format, double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+// The lowest and highest rate of the steps between two observed increases of the byte count.
+struct StepRates {
+    double lowest = 102400.0;
+    double highest = 0.0;
+
+    void add(int64_t bytes, int64_t milliseconds)
+    {
+        const double rate = static_cast<double>(bytes) / 1024 / 1024 / (static_cast<double>(milliseconds) / 1000);
+        if (rate > highest) highest = rate;
+        if (rate < lowest) lowest = rate;
+    }
+};
+
+void reportSpeed(const DownloadInfo& info, bool cdn, const StepRates& rates)
+{
+    const double average = std::floor(static_cast<double>(info.averageSpeed()) / 1048576.0 * 100.0) / 100.0;
+    const std::string text = formatRate("%.1fMB/s", average);
+    LOG(INFO) << " Average speed: " << text;
+    CEventReporter* reporter = CEventReporter::getInstance();
+    reporter->sendEvent("DownloadSpeed", cdn ? "CDN" : "Server", text.c_str(), false);
+    const std::string total = std::to_string(info.totalRequests);
+    reporter->sendEventEx(11525, "TotalRequestTimes", false, 0, total.c_str(), total.c_str(), "DownloaderInfo");
+    const std::string lowest = formatRate("%.1f MB/s", rates.lowest);
+    const std::string highest = formatRate("%.1f MB/s", rates.highest);
+    reporter->sendEventEx(0, "DownloadRateMin", false, 0, "", lowest.c_str(), "DownloaderInfo00");
+    reporter->sendEventEx(0, "DownloadRateMax", false, 0, "", highest.c_str(), "DownloaderInfo00");
+    LOG(INFO) << " Download speed range " << lowest << " - " << highest;
+}
+
+// The system's code for a failed open, from what the C library reported.
+platform::Win32Error openError(int error, const std::wstring& path)
+{
+    if (error == ENOENT) {
+        const size_t slash = path.find_last_of(L"\\/");
+        const bool folderExists = slash == std::wstring::npos || platform::fileSystem().isDirectory(path.substr(0, slash + 1));
+        return folderExists ? platform::err::FileNotFound : platform::err::PathNotFound;
+    }
+    return platform::err::AccessDenied;
+}
+
+}  // namespace
+
+int CDownLoadImpl::SuperDownloadFile(const wchar_t* url, const wchar_t* localPath, const wchar_t* /*third*/)
+{
+    const std::string narrowUrl = FuntionImpl::WideToAnsi(url);
+    const std::string narrowPath = FuntionImpl::WideToAnsi(localPath);
+    const std::string taskFilePath = narrowPath + ".xml";
+    const bool cdn = FuntionImpl::IsCdnUrl(narrowUrl);
+
+    CDownloader downloader(narrowUrl.c_str(), narrowPath.c_str(), taskFilePath.c_str(), DriverThreadCount);
+    if (downloader.downloadInit(cdn, "Download") != DownloadSuccess) {
+        stopAndWait(downloader);
+        return -1;
+    }
+    downloader.startDownload();
+    // The first pass looks at what the scheduler's first pass found.
+    downloader.waitForProgress(FirstPassWaitMs);
+
+    int64_t previousBytes = 0;
+    uint64_t previousTick = platform::clock().tickCount();
+    bool noSpeedSent = false;
+    StepRates rates;
+    for (;;) {
+        if (!platform::network().isAlive()) {
+            stopAndWait(downloader);
+            return -2;
+        }
+
+        const DownloadInfo info = downloader.info();
+        const int64_t b = info.downloadedBytes;
+        // Signed: the record's tick may still be the one from before the start.
+        const int64_t sinceStep = static_cast<int64_t>(info.tick) - static_cast<int64_t>(previousTick);
+        if (b > previousBytes) {
+            if (sinceStep > 0) rates.add(b - previousBytes, sinceStep);
+            previousBytes = b;
+            previousTick = info.tick;
+        } else if (b == previousBytes) {
+            if (sinceStep >= NoSpeedEventMs && !noSpeedSent) {
+                CEventReporter::getInstance()->sendEventEx(0, "NoDownloadSpeed", false, 0, "", "", "DownloaderInfo00");
+                noSpeedSent = true;
+            }
+            if (sinceStep >= StallLimitMs) {
+                stopAndWait(downloader);
+                return -3;
+            }
+        }
+
+        if (cdn && info.totalRequests > CdnRequestsPerTask * downloader.taskCount()) {
+            LOG(INFO) << " ---cdn fail:" << info.totalRequests << " > 3 * " << downloader.taskCount();
+            stopAndWait(downloader);
+            return -4;
+        }
+
+        if (downloader.state() != DownloaderStopping) {
+            publishProgress(b, downloader.contentLength());
+            downloader.waitForProgress(WatchPassMs);
+            continue;
+        }
+
+        downloader.waitScheduler();
+        downloader.updateInfo();
+        if (downloader.info().downloadedBytes < downloader.contentLength()) return -1;
+        if (!downloader.busy()) {
+            publishProgress(downloader.contentLength(), downloader.contentLength());
+            return 1;
+        }
+        break;
+    }
+    reportSpeed(downloader.info(), cdn, rates);
+    return 1;
+}
+
+int CDownLoadImpl::checkMD5(std::wstring path, std::wstring md5, std::wstring md5Extra, std::wstring /*fourth*/)
+{
+    platform::FileSystem& files = platform::fileSystem();
+    {
+        errno = 0;
+        platform::UniqueFile opened(files.openFile(path, "rb"));
+        if (!opened) {
+            LOG(INFO) << " [Error] : Error opening file " << platform::wideToMultiByte(path, platform::CodePageAnsi)
+                      << " ErrorCode " << openError(errno, path);
+            return 0;
+        }
+    }
+    uint64_t size = 0;
+    const bool sized = files.fileSize(path, &size);
+
+    // Opened again by its name in the ANSI code page, as the C library sees it.
+    const std::wstring ansiPath =
+        platform::multiByteToWide(platform::wideToMultiByte(path, platform::CodePageAnsi), platform::CodePageAnsi);
+    platform::UniqueFile stream(files.openFile(ansiPath, "rb"));
+    if (!stream) return 0;
+    if (!sized) return 0;
+
+    MD5 md5State;
+    std::vector<char> buffer(1 << 20);
+    uint64_t left = size;
+    while (left > 0) {
+        const size_t want = left < buffer.size() ? static_cast<size_t>(left) : buffer.size();
+        const size_t got = std::fread(buffer.data(), 1, want, stream.get());
+        if (got == 0) break;
+        md5State.update(buffer.data(), got);
+        left -= got;
+    }
+    stream.reset();
+
+    const std::wstring digest = platform::multiByteToWide(md5State.hexFinal(), platform::CodePageAnsi);
+    if (digest == md5) return 1;
+    if (digest == md5Extra) return 1;
+    return 0;
+}

@@ -1,0 +1,16 @@
+// The download driver and the check of a downloaded file.
+#pragma once
+
+#include <string>
+
+class CDownLoadImpl {
+public:
+    // Drives one download to its end on the calling thread, resuming from the task file beside the
+    // local file. 1 complete; -1 not started or incomplete; -2 network not alive; -3 no progress for
+    // 30 s; -4 on a CDN URL, more than three requests per task. The third argument is not read.
+    int SuperDownloadFile(const wchar_t* url, const wchar_t* localPath, const wchar_t* third);
+
+    // 1 when the file's MD5 (32 lower-case hexadecimal digits) equals md5 or md5Extra exactly; 0 for
+    // a mismatch or a file that cannot be read. The fourth argument is not read.
+    int checkMD5(std::wstring path, std::wstring md5, std::wstring md5Extra, std::wstring fourth);
+};

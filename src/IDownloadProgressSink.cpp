@@ -1,0 +1,3 @@
+#include "IDownloadProgressSink.h"
+
+std::atomic<IDownloadProgressSink*> InstallMainWndPtr{nullptr};

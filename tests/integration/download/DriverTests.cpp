@@ -1,0 +1,164 @@
+// The download driver: its endings, the progress it publishes and the events it reports.
+#include <algorithm>
+#include <map>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "DownLoadImpl.h"
+#include "DownloadRun.h"
+#include "DownloadTestWorld.h"
+#include "TestHttpServer.h"
+
+using dltest::differenceFromGenerated;
+using dltest::LogCapture;
+using testsupport::HttpFault;
+using testsupport::HttpRequest;
+using testsupport::HttpResponse;
+using testsupport::TestHttpServer;
+
+namespace {
+
+constexpr int64_t MiB = 1048576;
+
+std::wstring widen(const std::string& ascii)
+{
+    return std::wstring(ascii.begin(), ascii.end());
+}
+
+struct Driver : ::testing::Test {
+    void SetUp() override { ASSERT_TRUE(server.start()) << server.lastError(); }
+    int drive(const std::string& path, const std::wstring& name)
+    {
+        CDownLoadImpl impl;
+        return impl.SuperDownloadFile(widen(server.url(path)).c_str(), scratch.path(name).c_str(), L"");
+    }
+    size_t gets(const std::string& path) const
+    {
+        size_t n = 0;
+        for (const auto& r : server.requestsFor(path)) n += r.method == "GET" ? 1 : 0;
+        return n;
+    }
+
+    TestHttpServer server;
+    dltest::Scratch scratch;
+};
+
+TEST_F(Driver, CompletesPublishesProgressAndReportsTheSpeed)
+{
+    constexpr uint64_t Size = 5 * MiB + 3;
+    server.addGenerated("/setup.exe", Size, 11);
+    dltest::ProgressRecorder progress;
+    LogCapture log;
+    {
+        dltest::ScopedProgressSink sink(&progress);
+        EXPECT_EQ(drive("/setup.exe", L"setup.exe"), 1);
+    }
+    EXPECT_EQ(differenceFromGenerated(scratch.host(L"setup.exe"), 11, Size), "");
+    EXPECT_EQ(gets("/setup.exe"), 5u);
+
+    const auto calls = progress.calls();
+    ASSERT_FALSE(calls.empty());
+    for (size_t i = 0; i < calls.size(); ++i) {
+        EXPECT_EQ(calls[i].total, static_cast<int64_t>(Size));
+        EXPECT_EQ(calls[i].reserved, 0);
+        if (i > 0) {
+            EXPECT_GE(calls[i].downloaded, calls[i - 1].downloaded);
+        }
+    }
+    EXPECT_TRUE(log.contains(" Average speed: "));
+    EXPECT_TRUE(log.contains(" Download speed range "));
+    const std::string requests = "5";
+    EXPECT_TRUE(dltest::waitForEvent("DownloaderInfo", "TotalRequestTimes", std::chrono::seconds(20), &requests));
+    EXPECT_TRUE(dltest::waitForEvent("DownloadSpeed", "Server", std::chrono::seconds(20)));
+    EXPECT_TRUE(dltest::waitForEvent("DownloaderInfo00", "DownloadRateMin", std::chrono::seconds(20)));
+    EXPECT_TRUE(dltest::waitForEvent("DownloaderInfo00", "DownloadRateMax", std::chrono::seconds(20)));
+    EXPECT_TRUE(dltest::waitForEvent("GetSize", "Download", std::chrono::seconds(20)));
+
+    // Called again, the task file says the file is complete: nothing is fetched, one progress call.
+    dltest::flushEvents();
+    const size_t speedEvents = dltest::eventCount("DownloadSpeed", "Server");
+    dltest::ProgressRecorder again;
+    {
+        dltest::ScopedProgressSink sink(&again);
+        EXPECT_EQ(drive("/setup.exe", L"setup.exe"), 1);
+    }
+    EXPECT_EQ(gets("/setup.exe"), 5u);
+    const auto once = again.calls();
+    ASSERT_EQ(once.size(), 1u);
+    EXPECT_EQ(once[0].downloaded, static_cast<int64_t>(Size));
+    EXPECT_EQ(once[0].total, static_cast<int64_t>(Size));
+    dltest::flushEvents();
+    EXPECT_EQ(dltest::eventCount("DownloadSpeed", "Server"), speedEvents);
+}
+
+TEST_F(Driver, EndsWithMinus2WhenTheNetworkIsGoneAndKeepsWhatItHas)
+{
+    server.addGenerated("/n.bin", 4 * MiB, 2);
+    LogCapture log;
+    {
+        dltest::NetworkDown down;
+        EXPECT_EQ(drive("/n.bin", L"n.bin"), -2);
+    }
+    EXPECT_TRUE(log.contains(" Stopping Download,Mission Failed"));
+    EXPECT_TRUE(log.contains(" Download Stopped\xA3\xA1"));
+    EXPECT_TRUE(scratch.exists(L"n.bin.xml"));
+
+    EXPECT_EQ(drive("/n.bin", L"n.bin"), 1);
+    EXPECT_EQ(differenceFromGenerated(scratch.host(L"n.bin"), 2, 4 * MiB), "");
+}
+
+TEST_F(Driver, EndsWithMinus3AfterThirtySecondsWithoutProgress)
+{
+    dltest::FastTime fast(100);
+    server.addGenerated("/stall.bin", 3 * MiB, 2);
+    HttpFault stall;
+    stall.stallAfterHeaders = std::chrono::milliseconds(2000);
+    server.setFault("/stall.bin", stall);
+    dltest::flushEvents();
+    const size_t before = dltest::eventCount("DownloaderInfo00", "NoDownloadSpeed");
+    EXPECT_EQ(drive("/stall.bin", L"stall.bin"), -3);
+    dltest::flushEvents();
+    EXPECT_EQ(dltest::eventCount("DownloaderInfo00", "NoDownloadSpeed"), before + 1);
+}
+
+TEST_F(Driver, EndsWithMinus4WhenACdnUrlNeedsMoreThanThreeRequestsPerTask)
+{
+    // The length is there, every range request fails.
+    server.addHandler("/cdn.example/setup.exe", [](const HttpRequest& request) {
+        HttpResponse response;
+        if (request.method == "HEAD") {
+            response.body = std::string(10 * MiB, 'x');
+        } else {
+            response.status = 503;
+            response.body = "busy";
+        }
+        return response;
+    });
+    LogCapture log;
+    EXPECT_EQ(drive("/cdn.example/setup.exe", L"cdn.exe"), -4);
+    const std::string text = log.text();
+    const size_t at = text.find(" ---cdn fail:");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_GT(std::stoi(text.substr(at + 13)), 30);
+    EXPECT_NE(text.find(" > 3 * 10", at), std::string::npos);
+
+    // A failing range is not asked for again at once: no hammering by ten tight loops.
+    std::map<std::string, std::vector<std::chrono::steady_clock::time_point>> byRange;
+    for (const auto& r : server.requestsFor("/cdn.example/setup.exe"))
+        if (r.method == "GET") byRange[r.range].push_back(r.time);
+    EXPECT_EQ(byRange.size(), 10u);
+    for (const auto& [range, times] : byRange)
+        for (size_t i = 1; i < times.size(); ++i)
+            EXPECT_GE(times[i] - times[i - 1], std::chrono::milliseconds(400)) << range;
+}
+
+TEST_F(Driver, EndsWithMinus1WhenTheDownloadCannotStart)
+{
+    server.addGenerated("/ok.bin", 1000, 1);
+    EXPECT_EQ(drive("/missing.bin", L"missing.bin"), -1);          // no length: 6
+    EXPECT_EQ(drive("/ok.bin", L"no-such-folder\\ok.bin"), -1);    // no output file: 7
+    EXPECT_FALSE(scratch.exists(L"missing.bin.xml"));
+}
+
+}  // namespace

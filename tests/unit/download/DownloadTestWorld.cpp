@@ -1,0 +1,369 @@
+#include "DownloadTestWorld.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <sstream>
+#include <system_error>
+#include <thread>
+
+#include <easylogging++.h>
+#include <gtest/gtest.h>
+
+#include "CEventReporter.h"
+#include "HttpGeneratedContent.h"
+#include "MakerSimulator.h"
+#include "SimulatorEndpoints.h"
+#include "platform/codepage.h"
+#include "platform/files.h"
+#include "platform/folders.h"
+#include "PrivateRoot.h"
+#include "platform/process.h"
+#include "platform/system.h"
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
+namespace dltest {
+namespace {
+
+testsupport::PrivateRoot privateRoot{"korvane-dl-"};
+
+// Where LogCapture has the run log written: one file per process, removed when it ends.
+struct LogFile {
+    std::string path = (std::filesystem::temp_directory_path() /
+                        ("korvane-dl-log-" + std::to_string(platform::processes().currentId()) + ".txt"))
+                           .string();
+    ~LogFile()
+    {
+        std::error_code ignored;
+        std::filesystem::remove(path, ignored);
+    }
+};
+
+const std::string& logFilePath()
+{
+    static LogFile file;
+    return file.path;
+}
+
+std::wstring uniqueName(const wchar_t* prefix)
+{
+    static std::atomic<int> counter{0};
+    static const unsigned long pid = platform::processes().currentId();
+    return prefix + std::to_wstring(pid) + L"-" + std::to_wstring(counter++);
+}
+
+std::string readHost(const std::string& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+// The setup's own version as the reporter reads it: test executables carry no version resource,
+// and the analytics hit refuses an empty version.
+class VersionedSystemInfo : public platform::SystemInfo {
+public:
+    VersionedSystemInfo() : real_(platform::defaultService<platform::SystemInfo>()) {}
+    bool ntVersion(platform::NtVersion* v) override { return real_.ntVersion(v); }
+    bool osVersion(platform::OsVersionInfo* v) override { return real_.osVersion(v); }
+    unsigned short processorArchitecture() override { return real_.processorArchitecture(); }
+    int systemMetric(int index) override { return real_.systemMetric(index); }
+    bool isWow64(bool* available) override { return real_.isWow64(available); }
+    uint16_t userDefaultUILanguage() override { return real_.userDefaultUILanguage(); }
+    bool displayMode(platform::DisplayMode* mode) override { return real_.displayMode(mode); }
+    int screenWidth() override { return real_.screenWidth(); }
+    int screenHeight() override { return real_.screenHeight(); }
+    bool fileVersion(const std::wstring&, platform::FileVersion* version) override
+    {
+        version->mostSignificant = 0x00020007;
+        version->leastSignificant = 0x00020000;
+        return true;
+    }
+    bool volumeSerial(const std::wstring& root, uint32_t* serial) override { return real_.volumeSerial(root, serial); }
+    bool cpuidLeaf1(uint32_t* eax, uint32_t* edx) override { return real_.cpuidLeaf1(eax, edx); }
+
+private:
+    platform::SystemInfo& real_;
+};
+
+// The maker's services on loopback for the whole process; the reporter is made against them before
+// any test runs, so no event of a test leaves the machine.
+class EventSink : public ::testing::Environment {
+public:
+    void SetUp() override { start(); }
+    // What is queued goes out while the endpoint still listens.
+    void TearDown() override
+    {
+        flushEvents();
+        stop();
+    }
+
+    static EventSink& instance()
+    {
+        static EventSink* sink = new EventSink;  // handed to gtest, which deletes it
+        return *sink;
+    }
+
+    void start()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (simulator_) return;
+        // The engine logs a line per worker pass; tests read the log through LogCapture instead.
+        el::Configurations quiet;
+        quiet.setToDefault();
+        quiet.setGlobally(el::ConfigurationType::ToStandardOutput, "false");
+        el::Loggers::setDefaultConfigurations(quiet, true);
+        simulator_ = std::make_unique<simulator::MakerSimulator>();
+        if (!simulator_->start()) {
+            ADD_FAILURE() << "simulator: " << simulator_->lastError();
+            return;
+        }
+        // The real services the test ones hand on to are made now, before the reporter registers its
+        // exit handler, so they outlive the hits it sends at exit.
+        platform::defaultService<platform::Clock>();
+        platform::defaultService<platform::Network>();
+        platform::Service<platform::Clock>::replace(&testClock());
+        platform::Service<platform::Network>::replace(&testNetwork());
+        endpoints_ = std::make_unique<simulator::ScopedServiceEndpoints>(simulator::endpointsOf(*simulator_));
+        VersionedSystemInfo versioned;
+        platform::ScopedService<platform::SystemInfo> scoped(versioned);
+        CEventReporter::getInstance();
+    }
+
+    void stop()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (simulator_) simulator_->stop();
+    }
+
+    std::vector<Event> events()
+    {
+        std::vector<Event> out;
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (!simulator_) return out;
+        for (const auto& record : simulator_->recordsFor("collect"))
+            out.push_back({record.field("ec"), record.field("ea"), record.field("el")});
+        return out;
+    }
+
+private:
+    std::mutex mutex_;
+    std::unique_ptr<simulator::MakerSimulator> simulator_;
+    std::unique_ptr<simulator::ScopedServiceEndpoints> endpoints_;
+};
+
+const bool sinkRegistered = [] {
+    ::testing::AddGlobalTestEnvironment(&EventSink::instance());
+    return true;
+}();
+
+}  // namespace
+
+void startEventSink()
+{
+    EventSink::instance().start();
+}
+
+void stopEventSink()
+{
+    EventSink::instance().stop();
+}
+
+Scratch::Scratch() : folder_(platform::knownFolders().temp() + uniqueName(L"dl-") + L"\\")
+{
+    platform::fileSystem().createDirectoryTree(folder_);
+}
+
+Scratch::~Scratch()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(host(), ignored);
+}
+
+std::string Scratch::ansi(const std::wstring& name) const
+{
+    return platform::wideToMultiByte(folder_ + name, platform::CodePageAnsi);
+}
+
+std::string Scratch::host(const std::wstring& name) const
+{
+    return platform::fileSystem().hostPath(folder_ + name);
+}
+
+std::string Scratch::read(const std::wstring& name) const
+{
+    return readHost(host(name));
+}
+
+bool Scratch::write(const std::wstring& name, const std::string& bytes) const
+{
+    platform::UniqueFile file(platform::fileSystem().openFile(folder_ + name, "wb"));
+    return file && std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
+}
+
+bool Scratch::exists(const std::wstring& name) const
+{
+    return platform::fileSystem().exists(folder_ + name);
+}
+
+LogCapture::LogCapture() : file_(logFilePath())
+{
+    el::Configurations conf;
+    conf.setToDefault();
+    conf.setGlobally(el::ConfigurationType::Format, "%msg");
+    conf.setGlobally(el::ConfigurationType::Filename, file_);
+    conf.setGlobally(el::ConfigurationType::ToFile, "true");
+    conf.setGlobally(el::ConfigurationType::ToStandardOutput, "false");
+    el::Loggers::setDefaultConfigurations(conf, true);
+    el::Loggers::flushAll();
+    start_ = readHost(file_).size();
+}
+
+LogCapture::~LogCapture()
+{
+    el::Configurations conf;
+    conf.setToDefault();
+    conf.setGlobally(el::ConfigurationType::ToFile, "false");
+    conf.setGlobally(el::ConfigurationType::ToStandardOutput, "false");
+    el::Loggers::setDefaultConfigurations(conf, true);
+}
+
+std::string LogCapture::text() const
+{
+    el::Loggers::flushAll();
+    const std::string all = readHost(file_);
+    std::string text = all.size() > start_ ? all.substr(start_) : std::string();
+    // Lines end in CR LF in the Windows build.
+    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+    return text;
+}
+
+uint64_t TestClock::tickCount()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!started_) {
+        base_ = platform::defaultService<platform::Clock>().tickCount();
+        start_ = std::chrono::steady_clock::now();
+        started_ = true;
+    }
+    const auto real = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_);
+    return base_ + static_cast<uint64_t>(real.count()) * speed_;
+}
+
+void TestClock::sleep(unsigned long milliseconds)
+{
+    unsigned speed;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        speed = speed_;
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(static_cast<uint64_t>(milliseconds) * 1000 / speed));
+}
+
+platform::LocalTime TestClock::localTime()
+{
+    return platform::defaultService<platform::Clock>().localTime();
+}
+
+void TestClock::setSpeed(unsigned speed)
+{
+    const uint64_t now = tickCount();
+    std::lock_guard<std::mutex> lock(mutex_);
+    base_ = now;
+    start_ = std::chrono::steady_clock::now();
+    speed_ = speed == 0 ? 1 : speed;
+}
+
+bool TestNetwork::connectedThroughProxy()
+{
+    return platform::defaultService<platform::Network>().connectedThroughProxy();
+}
+
+bool TestNetwork::firstAdapterMac(uint8_t mac[6])
+{
+    return platform::defaultService<platform::Network>().firstAdapterMac(mac);
+}
+
+bool TestNetwork::ieProxy(platform::ProxySettings* settings)
+{
+    return platform::defaultService<platform::Network>().ieProxy(settings);
+}
+
+platform::HttpGetResult TestNetwork::httpGet(const platform::HttpGetRequest& request)
+{
+    return platform::defaultService<platform::Network>().httpGet(request);
+}
+
+TestClock& testClock()
+{
+    static TestClock* clock = new TestClock;  // lives as long as any thread may ask for the time
+    return *clock;
+}
+
+TestNetwork& testNetwork()
+{
+    static TestNetwork* network = new TestNetwork;
+    return *network;
+}
+
+std::vector<Event> events()
+{
+    return EventSink::instance().events();
+}
+
+bool waitForEvent(const std::string& category, const std::string& action, std::chrono::milliseconds timeout,
+                  const std::string* label)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        for (const Event& e : events())
+            if (e.category == category && e.action == action && (!label || e.label == *label)) return true;
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+size_t eventCount(const std::string& category, const std::string& action)
+{
+    size_t n = 0;
+    for (const Event& e : events())
+        if (e.category == category && e.action == action) ++n;
+    return n;
+}
+
+void flushEvents()
+{
+    static std::atomic<int> counter{0};
+    const std::string marker = "flush-" + std::to_string(counter++);
+    CEventReporter::getInstance()->sendEvent("TestMarker", marker.c_str(), "", false);
+    waitForEvent("TestMarker", marker, std::chrono::seconds(20));
+}
+
+std::string differenceFromGenerated(const std::string& hostFile, uint64_t seed, uint64_t size)
+{
+    std::error_code ec;
+    const uint64_t actual = std::filesystem::file_size(hostFile, ec);
+    if (ec) return "no file " + hostFile;
+    if (actual != size) return "size " + std::to_string(actual) + ", expected " + std::to_string(size);
+    std::ifstream in(hostFile, std::ios::binary);
+    std::vector<char> buffer(8 << 20);
+    for (uint64_t offset = 0; offset < size;) {
+        const size_t n = static_cast<size_t>(std::min<uint64_t>(buffer.size(), size - offset));
+        if (!in.read(buffer.data(), static_cast<std::streamsize>(n))) return "read failed at " + std::to_string(offset);
+        const int64_t bad = testsupport::firstGeneratedMismatch(seed, offset, buffer.data(), n);
+        if (bad >= 0) return "byte " + std::to_string(offset + static_cast<uint64_t>(bad)) + " differs";
+        offset += n;
+    }
+    return std::string();
+}
+
+}  // namespace dltest

@@ -1,0 +1,128 @@
+// What the download tests share: a private Windows-like root, scratch folders, the run log's
+// lines, a clock that runs faster than real time, a network whose liveness a test decides, and
+// the usage events as the maker's analytics endpoint (a simulator on loopback) receives them.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/network.h"
+
+namespace dltest {
+
+// A fresh folder under the temporary folder, removed with the object.
+class Scratch {
+public:
+    Scratch();
+    ~Scratch();
+    Scratch(const Scratch&) = delete;
+    Scratch& operator=(const Scratch&) = delete;
+
+    std::wstring path(const std::wstring& name = L"") const { return folder_ + name; }
+    // The Windows-style path in the ANSI code page, as the engine takes it.
+    std::string ansi(const std::wstring& name) const;
+    std::string host(const std::wstring& name = L"") const;
+
+    std::string read(const std::wstring& name) const;
+    bool write(const std::wstring& name, const std::string& bytes) const;
+    bool exists(const std::wstring& name) const;
+
+private:
+    std::wstring folder_;
+};
+
+// The messages the run log receives while it lives.
+class LogCapture {
+public:
+    LogCapture();
+    ~LogCapture();
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+    std::string text() const;
+    bool contains(const std::string& piece) const { return text().find(piece) != std::string::npos; }
+
+private:
+    std::string file_;
+    size_t start_ = 0;
+};
+
+// The process's clock and network while the tests run: installed once, before the reporter's
+// thread starts using them, and never removed (a scoped replacement could vanish under that thread).
+//
+// Time can run `speed` times faster than real time, so long time-outs pass in moments; the count
+// stays monotonic across changes of speed.
+class TestClock : public platform::Clock {
+public:
+    uint64_t tickCount() override;
+    void sleep(unsigned long milliseconds) override;
+    platform::LocalTime localTime() override;
+    void setSpeed(unsigned speed);
+
+private:
+    std::mutex mutex_;
+    unsigned speed_ = 1;
+    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+    uint64_t base_ = 0;
+    bool started_ = false;
+};
+
+// The real network, except that a test says whether it is alive.
+class TestNetwork : public platform::Network {
+public:
+    std::atomic<bool> alive{true};
+    bool isAlive() override { return alive.load(); }
+    bool connectedThroughProxy() override;
+    bool firstAdapterMac(uint8_t mac[6]) override;
+    bool ieProxy(platform::ProxySettings* settings) override;
+    platform::HttpGetResult httpGet(const platform::HttpGetRequest& request) override;
+};
+
+TestClock& testClock();
+TestNetwork& testNetwork();
+
+// Time runs `speed` times faster while this lives.
+class FastTime {
+public:
+    explicit FastTime(unsigned speed) { testClock().setSpeed(speed); }
+    ~FastTime() { testClock().setSpeed(1); }
+    FastTime(const FastTime&) = delete;
+    FastTime& operator=(const FastTime&) = delete;
+};
+
+// The network is down while this lives.
+class NetworkDown {
+public:
+    NetworkDown() { testNetwork().alive = false; }
+    ~NetworkDown() { testNetwork().alive = true; }
+    NetworkDown(const NetworkDown&) = delete;
+    NetworkDown& operator=(const NetworkDown&) = delete;
+};
+
+struct Event {
+    std::string category, action, label;
+};
+
+// The usage events that reached the analytics endpoint so far, oldest first.
+std::vector<Event> events();
+// Waits until an event with this category and action (and label, when given) has arrived.
+bool waitForEvent(const std::string& category, const std::string& action, std::chrono::milliseconds timeout,
+                  const std::string* label = nullptr);
+// Count of arrived events with this category and action.
+size_t eventCount(const std::string& category, const std::string& action);
+// Waits until the reporter's queue has drained to the endpoint (a marker event sent last has arrived).
+void flushEvents();
+// Starts the loopback analytics endpoint and the reporter (a test binary does it before its tests;
+// a helper program without tests calls it itself).
+void startEventSink();
+void stopEventSink();
+
+// Empty when the host file holds exactly `size` bytes of the generated content of `seed`;
+// otherwise what differs.
+std::string differenceFromGenerated(const std::string& hostFile, uint64_t seed, uint64_t size);
+
+}  // namespace dltest
