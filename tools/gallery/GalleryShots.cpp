@@ -1,0 +1,71 @@
+#include "GalleryShots.h"
+
+#include <cstdio>
+#include <sys/stat.h>
+
+#include "GalleryWindow.h"
+#include "LanguageTexts.h"
+#include "uikit/HeadlessHost.h"
+#include "uikit/Utf.h"
+
+namespace {
+
+// mkdir -p
+bool MakeFolder(const std::string& path)
+{
+    for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
+        std::string part = path.substr(0, slash);
+        struct stat st;
+        if (stat(part.c_str(), &st) != 0 && mkdir(part.c_str(), 0755) != 0)
+            return false;
+        if (slash == std::string::npos)
+            break;
+    }
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+}  // namespace
+
+int GalleryShots::Write(const std::string& dir, const std::vector<int>& languages, const std::vector<int>& views)
+{
+    std::vector<int> chosen = views;
+    if (chosen.empty())
+        for (std::size_t i = 0; i < Gallery::Views().size(); ++i)
+            chosen.push_back(static_cast<int>(i));
+    int failures = 0;
+    if (!MakeFolder(dir)) {
+        std::fprintf(stderr, "cannot create %s\n", dir.c_str());
+        return 1;
+    }
+    uikit::HeadlessHost host;
+    for (int language : languages) {
+        char folderName[64];
+        std::snprintf(folderName, sizeof folderName, "%02d-%s", language,
+                      uikit::WideToUtf8(LanguageTexts::Word(language)).c_str());
+        const std::string folder = dir + "/" + folderName;
+        if (!MakeFolder(folder)) {
+            std::fprintf(stderr, "cannot create %s\n", folder.c_str());
+            return failures + 1;
+        }
+        for (int view : chosen) {
+            const std::string& name = Gallery::Views()[static_cast<std::size_t>(view)].name;
+            GalleryWindow* window = gallery_.CreateViewWindow(view, language, uikit::kNoWindow);
+            if (!window) {
+                std::fprintf(stderr, "%s: the window did not build\n", name.c_str());
+                ++failures;
+                continue;
+            }
+            window->ShowWindow(true, false);
+            host.RunUntilIdle();
+            const std::string file = folder + "/" + name + ".png";
+            if (!host.Screenshot(*window, file)) {
+                std::fprintf(stderr, "%s: not written\n", file.c_str());
+                ++failures;
+            }
+            delete window;
+            host.RunUntilIdle();
+        }
+    }
+    return failures;
+}
