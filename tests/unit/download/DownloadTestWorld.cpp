@@ -25,6 +25,7 @@
 #include "PrivateRoot.h"
 #include "platform/process.h"
 #include "platform/system.h"
+#include "UniqueTag.h"
 
 #ifndef _WIN32
 #include <unistd.h>
@@ -38,7 +39,7 @@ testsupport::PrivateRoot privateRoot{"korvane-dl-"};
 // Where LogCapture has the run log written: one file per process, removed when it ends.
 struct LogFile {
     std::string path = (std::filesystem::temp_directory_path() /
-                        ("korvane-dl-log-" + std::to_string(platform::processes().currentId()) + ".txt"))
+                        ("korvane-dl-log-" + testsupport::uniqueTagA() + ".txt"))
                            .string();
     ~LogFile()
     {
@@ -56,8 +57,7 @@ const std::string& logFilePath()
 std::wstring uniqueName(const wchar_t* prefix)
 {
     static std::atomic<int> counter{0};
-    static const unsigned long pid = platform::processes().currentId();
-    return prefix + std::to_wstring(pid) + L"-" + std::to_wstring(counter++);
+    return prefix + testsupport::uniqueTag() + L"-" + std::to_wstring(counter++);
 }
 
 std::string readHost(const std::string& file)

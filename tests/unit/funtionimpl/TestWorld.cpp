@@ -11,6 +11,7 @@
 #include "platform/folders.h"
 #include "platform/process.h"
 #include "PrivateRoot.h"
+#include "UniqueTag.h"
 
 #ifndef _WIN32
 #include <unistd.h>
@@ -24,8 +25,7 @@ testsupport::PrivateRoot privateRoot{"korvane-fi-"};
 std::wstring uniqueName()
 {
     static std::atomic<int> counter{0};
-    static const unsigned long pid = platform::processes().currentId();
-    return L"fi-" + std::to_wstring(pid) + L"-" + std::to_wstring(counter++);
+    return L"fi-" + testsupport::uniqueTag() + L"-" + std::to_wstring(counter++);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "UniqueTag.h"
 #include "PlatformTestSupport.h"
 #include "platform/kernel.h"
 #include "platform/process.h"
@@ -15,7 +16,7 @@ namespace {
 
 std::wstring uniqueName(const wchar_t* base)
 {
-    return std::wstring(base) + std::to_wstring(processes().currentId());
+    return std::wstring(base) + testsupport::uniqueTag();
 }
 
 std::unique_ptr<NamedMutexHandle> take(const std::wstring& name, bool* existed)

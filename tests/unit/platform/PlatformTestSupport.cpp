@@ -8,6 +8,7 @@
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/process.h"
+#include "UniqueTag.h"
 
 namespace platformtest {
 
@@ -15,7 +16,7 @@ std::wstring freshFolder()
 {
     static std::atomic<int> counter{0};
     const std::wstring folder = platform::knownFolders().temp() + L"platform-test-" +
-                                std::to_wstring(platform::processes().currentId()) + L"-" +
+                                testsupport::uniqueTag() + L"-" +
                                 std::to_wstring(counter++) + L"\\";
     platform::fileSystem().createDirectoryTree(folder);
     return folder;

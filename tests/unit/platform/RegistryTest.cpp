@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "UniqueTag.h"
 #include "PlatformTestSupport.h"
 #include "platform/codepage.h"
 #include "platform/process.h"
@@ -20,7 +21,7 @@ const std::wstring Base = L"Software\\KorvanePlatformTests\\";
 
 std::wstring uniqueKey(const std::wstring& name)
 {
-    return Base + name + L"-" + std::to_wstring(processes().currentId());
+    return Base + name + L"-" + testsupport::uniqueTag();
 }
 
 RegValue text(const std::wstring& s, bool terminator)
@@ -162,7 +163,7 @@ TEST(Registry, ValueStringsTable)
 TEST(Registry, WritersInThreadsAndProcessesLoseNothing)
 {
     const std::wstring key = L"Software\\KorvanePlatformTests\\Concurrent";
-    const std::wstring prefix = L"p" + std::to_wstring(processes().currentId());
+    const std::wstring prefix = L"p" + testsupport::uniqueTag();
     constexpr int PerWriter = 20;
     constexpr int Threads = 4;
     constexpr int Children = 2;

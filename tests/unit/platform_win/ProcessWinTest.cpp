@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "UniqueTag.h"
 #include "platform/codepage.h"
 #include "platform/folders.h"
 #include "platform/kernel.h"
@@ -96,7 +97,7 @@ TEST(ProcessWin, ProcessListHoldsThisProcess)
 
 TEST(ProcessWin, NamedMutexIsSeenByThisAndOtherProcesses)
 {
-    const std::wstring name = L"KorvaneTestMutex_" + std::to_wstring(processes().currentId());
+    const std::wstring name = L"KorvaneTestMutex_" + testsupport::uniqueTag();
     bool existed = true;
     Win32Error error = 1;
     auto first = kernelObjects().createMutex(name, &existed, &error);

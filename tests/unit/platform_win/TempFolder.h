@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "UniqueTag.h"
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/process.h"
@@ -15,7 +16,7 @@ public:
     {
         static std::atomic<int> counter{0};
         path_ = platform::knownFolders().temp() + L"korvane-pw-" +
-                std::to_wstring(platform::processes().currentId()) + L"-" + std::to_wstring(++counter) + L"\\";
+                testsupport::uniqueTag() + L"-" + std::to_wstring(++counter) + L"\\";
         platform::fileSystem().createDirectoryTree(path_);
     }
     ~TempFolder()
