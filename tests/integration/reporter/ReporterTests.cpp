@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -64,15 +65,31 @@ protected:
         ASSERT_TRUE(sim_.started()) << sim_->lastError();
     }
 
+    // A reporter destroyed within its stop bound may leave its sender running; TearDown waits for
+    // every sender, so none still talks to the simulator, or runs while the process exits.
+    void TearDown() override
+    {
+        const auto deadline = std::chrono::steady_clock::now() + wltest::Patience;
+        for (const std::weak_ptr<void>& lifetime : lifetimes_) {
+            while (!lifetime.expired() && std::chrono::steady_clock::now() < deadline) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            EXPECT_TRUE(lifetime.expired()) << "a sender still runs after the test";
+        }
+    }
+
     CEventReporterTestAccess::Ptr makeReporter()
     {
         simulator::ScopedServiceEndpoints use(sim_.endpoints());
-        return CEventReporterTestAccess::make();
+        CEventReporterTestAccess::Ptr reporter = CEventReporterTestAccess::make();
+        lifetimes_.push_back(CEventReporterTestAccess::lifetime(*reporter));
+        return reporter;
     }
 
     Records collected() { return sim_->recordsFor("collect"); }
 
     wltest::TlsSimulator sim_;
+    std::vector<std::weak_ptr<void>> lifetimes_;
 };
 
 TEST_F(Reporter, HitCarriesTheSevenDimensionsBeforeAndAfterTheReportIds)
