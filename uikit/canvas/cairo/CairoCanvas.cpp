@@ -232,13 +232,9 @@ std::string CairoCanvas::MapFontFamily(const std::wstring& family)
     return name + ",Noto Sans,DejaVu Sans,sans-serif";
 }
 
-void CairoCanvas::PushClip(const Rect& rect)
-{
-    cairo_save(cr_);
-    cairo_rectangle(cr_, rect.left, rect.top, std::max(0, rect.Width()), std::max(0, rect.Height()));
-    cairo_clip(cr_);
-    ++clipDepth_;
-}
+// A plain rectangle is a round one of radius 0, which RoundRectPath draws as a rectangle; the same
+// for the fill and the outline below.
+void CairoCanvas::PushClip(const Rect& rect) { PushRoundClip(rect, 0, 0); }
 
 void CairoCanvas::PushRoundClip(const Rect& rect, int radiusX, int radiusY)
 {
@@ -256,14 +252,7 @@ void CairoCanvas::PopClip()
     --clipDepth_;
 }
 
-void CairoCanvas::FillRect(const Rect& rect, Color color)
-{
-    if (Invisible(color) || rect.IsEmpty())
-        return;
-    SetSource(cr_, color);
-    cairo_rectangle(cr_, rect.left, rect.top, rect.Width(), rect.Height());
-    cairo_fill(cr_);
-}
+void CairoCanvas::FillRect(const Rect& rect, Color color) { FillRoundRect(rect, 0, 0, color); }
 
 void CairoCanvas::FillRoundRect(const Rect& rect, int radiusX, int radiusY, Color color)
 {
@@ -294,14 +283,7 @@ void CairoCanvas::FillGradient(const Rect& rect, Color from, Color to, bool vert
 
 void CairoCanvas::DrawRect(const Rect& rect, int thickness, Color color)
 {
-    if (Invisible(color) || rect.IsEmpty() || thickness <= 0)
-        return;
-    SetSource(cr_, color);
-    double t = thickness;
-    cairo_set_line_width(cr_, t);
-    cairo_rectangle(cr_, rect.left + t / 2, rect.top + t / 2, std::max(0.0, rect.Width() - t),
-                    std::max(0.0, rect.Height() - t));
-    cairo_stroke(cr_);
+    DrawRoundRect(rect, 0, 0, thickness, color);
 }
 
 void CairoCanvas::DrawRoundRect(const Rect& rect, int radiusX, int radiusY, int thickness, Color color)
@@ -345,41 +327,25 @@ void CairoCanvas::DrawBitmap(const Bitmap& bitmap, const Rect& dest, const Rect&
         cairo_surface_destroy(surface);
         return;
     }
-    // Corners can take at most what the source and the destination have.
-    int cl = std::max(0, std::min(corners.left, src.Width())), cr = std::max(0, std::min(corners.right, src.Width() - cl));
-    int ct = std::max(0, std::min(corners.top, src.Height())), cb = std::max(0, std::min(corners.bottom, src.Height() - ct));
-    int dl = std::min(cl, dest.Width()), dr = std::min(cr, dest.Width() - dl);
-    int dt = std::min(ct, dest.Height()), db = std::min(cb, dest.Height() - dt);
-    const int sx[4] = {src.left, src.left + cl, src.right - cr, src.right};
-    const int sy[4] = {src.top, src.top + ct, src.bottom - cb, src.bottom};
-    const int dx[4] = {dest.left, dest.left + dl, dest.right - dr, dest.right};
-    const int dy[4] = {dest.top, dest.top + dt, dest.bottom - db, dest.bottom};
-    for (int row = 0; row < 3; ++row) {
-        for (int col = 0; col < 3; ++col) {
-            if (hole && row == 1 && col == 1)
-                continue;
-            int sw = sx[col + 1] - sx[col], sh = sy[row + 1] - sy[row];
-            int dw = dx[col + 1] - dx[col], dh = dy[row + 1] - dy[row];
-            if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0)
-                continue;
-            cairo_surface_t* part = cairo_surface_create_for_rectangle(surface, sx[col], sy[row], sw, sh);
-            cairo_save(cr_);
-            cairo_rectangle(cr_, dx[col], dy[row], dw, dh);
-            cairo_clip(cr_);
-            cairo_translate(cr_, dx[col], dy[row]);
-            cairo_scale(cr_, static_cast<double>(dw) / sw, static_cast<double>(dh) / sh);
-            cairo_set_source_surface(cr_, part, 0, 0);
-            cairo_pattern_t* pattern = cairo_get_source(cr_);
-            cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
-            cairo_pattern_set_filter(pattern, (dw == sw && dh == sh) ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
-            if (fade == 255)
-                cairo_paint(cr_);
-            else
-                cairo_paint_with_alpha(cr_, fade / 255.0);
-            cairo_restore(cr_);
-            cairo_surface_destroy(part);
-        }
-    }
+    ForEachSlice(src, dest, corners, hole, [&](const Rect& from, const Rect& to) {
+        const int sw = from.Width(), sh = from.Height(), dw = to.Width(), dh = to.Height();
+        cairo_surface_t* part = cairo_surface_create_for_rectangle(surface, from.left, from.top, sw, sh);
+        cairo_save(cr_);
+        cairo_rectangle(cr_, to.left, to.top, dw, dh);
+        cairo_clip(cr_);
+        cairo_translate(cr_, to.left, to.top);
+        cairo_scale(cr_, static_cast<double>(dw) / sw, static_cast<double>(dh) / sh);
+        cairo_set_source_surface(cr_, part, 0, 0);
+        cairo_pattern_t* pattern = cairo_get_source(cr_);
+        cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+        cairo_pattern_set_filter(pattern, (dw == sw && dh == sh) ? CAIRO_FILTER_NEAREST : CAIRO_FILTER_GOOD);
+        if (fade == 255)
+            cairo_paint(cr_);
+        else
+            cairo_paint_with_alpha(cr_, fade / 255.0);
+        cairo_restore(cr_);
+        cairo_surface_destroy(part);
+    });
     cairo_surface_destroy(surface);
 }
 

@@ -51,14 +51,11 @@ void Button::DoEvent(ControlEvent& event)
         }
         return;
     case EventType::MouseEnter:
-        if (IsEnabled()) {
-            buttonState_ |= state::Hot;
-            Invalidate();
-        }
+        if (IsEnabled())
+            TrackHot(event.type, buttonState_);
         return;
     case EventType::MouseLeave:
-        buttonState_ &= ~state::Hot;
-        Invalidate();
+        TrackHot(event.type, buttonState_);
         return;
     case EventType::KeyDown:
         if (event.wParam == key::Space && IsEnabled()) {

@@ -108,12 +108,8 @@ void Combo::DoEvent(ControlEvent& event)
     case EventType::ButtonUp:
         return;
     case EventType::MouseEnter:
-        buttonState_ |= state::Hot;
-        Invalidate();
-        return;
     case EventType::MouseLeave:
-        buttonState_ &= ~state::Hot;
-        Invalidate();
+        TrackHot(event.type, buttonState_);
         return;
     case EventType::KeyDown:
         if (!IsEnabled())

@@ -1,11 +1,30 @@
 #include "uikit/ContainerControl.h"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "uikit/PaintManager.h"
 #include "uikit/ScrollBar.h"
 
 namespace uikit {
+
+namespace {
+
+// The flow is written once, top to bottom; the horizontal layout runs it on transposed geometry.
+Rect Transposed(const Rect& r) { return {r.top, r.left, r.bottom, r.right}; }
+Size Transposed(Size s) { return {s.cy, s.cx}; }
+
+int Clamped(int size, int min, int max) { return std::max(min, std::min(size, max)); }
+
+// A child's sizes as the flow sees them: cy along the flow, cx across it.
+struct FlowItem {
+    Size wish;
+    Size min;
+    Size max;
+    Rect pad;
+};
+
+}  // namespace
 
 ContainerControl::ContainerControl() = default;
 
@@ -174,6 +193,89 @@ void ContainerControl::PlaceFloat(Control* child, const Rect& inner)
     child->SetPos(r);
 }
 
+int ContainerControl::FlowChildren(const Rect& inner, Axis axis)
+{
+    const bool horizontal = axis == Axis::Horizontal;
+    auto flow = [horizontal](auto v) { return horizontal ? Transposed(v) : v; };
+    const Size available{inner.Width(), inner.Height()};
+    // The scroll offset moves y: along a column, across a row.
+    const Rect area = flow(inner.Offset(0, -GetScrollPos()));
+
+    // First pass: what the fixed children take, how many share the rest.
+    std::int64_t fixed = 0;
+    int adjustable = 0;
+    int visibleCount = 0;
+    std::vector<FlowItem> flowItems(items_.size());
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+        Control* child = items_[i].get();
+        if (!child->IsVisible() || child->IsFloat())
+            continue;
+        ++visibleCount;
+        FlowItem& item = flowItems[i];
+        item.wish = flow(child->EstimateSize(available));
+        item.min = flow(Size{child->GetMinWidth(), child->GetMinHeight()});
+        item.max = flow(Size{child->GetMaxWidth(), child->GetMaxHeight()});
+        item.pad = flow(child->GetPadding());
+        fixed += item.pad.top + item.pad.bottom;
+        if (item.wish.cy <= 0) {
+            ++adjustable;
+            fixed += item.min.cy;
+        } else {
+            fixed += Clamped(item.wish.cy, item.min.cy, item.max.cy);
+        }
+    }
+    if (visibleCount > 1)
+        fixed += static_cast<std::int64_t>(childPadding_) * (visibleCount - 1);
+    std::int64_t remaining = std::max<std::int64_t>(0, area.Height() - fixed);
+    std::int64_t share = adjustable > 0 ? remaining / adjustable : 0;
+    std::int64_t extra = adjustable > 0 ? remaining % adjustable : 0;
+
+    std::int64_t y = area.top;
+    // The height the children need: stacked in a column, the tallest in a row.
+    std::int64_t content = 0;
+    int adjustedSoFar = 0;
+    bool first = true;
+    for (std::size_t i = 0; i < items_.size(); ++i) {
+        Control* child = items_[i].get();
+        if (!child->IsVisible())
+            continue;
+        if (child->IsFloat()) {
+            PlaceFloat(child, inner);
+            continue;
+        }
+        if (!first) {
+            y += childPadding_;
+            if (!horizontal)
+                content += childPadding_;
+        }
+        first = false;
+        const FlowItem& item = flowItems[i];
+        std::int64_t h;
+        if (item.wish.cy <= 0) {
+            ++adjustedSoFar;
+            h = item.min.cy + share + (adjustedSoFar == adjustable ? extra : 0);
+            h = std::min<std::int64_t>(h, item.max.cy);
+        } else {
+            h = Clamped(item.wish.cy, item.min.cy, item.max.cy);
+        }
+        int w = item.wish.cx > 0 ? Clamped(item.wish.cx, item.min.cx, item.max.cx)
+                                 : area.Width() - item.pad.left - item.pad.right;
+        // The running position may leave the coordinate range: clamp before it becomes a coordinate.
+        std::int64_t top = y + item.pad.top;
+        Rect r{area.left + item.pad.left, 0, 0, 0};
+        r.top = static_cast<int>(std::max<std::int64_t>(-32767, std::min<std::int64_t>(32767, top)));
+        r.right = r.left + std::max(0, w);
+        r.bottom = static_cast<int>(std::min<std::int64_t>(32767, std::max<std::int64_t>(r.top, top + h)));
+        child->SetPos(flow(r));
+        y += item.pad.top + h + item.pad.bottom;
+        if (horizontal)
+            content = std::max<std::int64_t>(content, item.pad.left + std::max(0, w) + item.pad.right);
+        else
+            content += item.pad.top + h + item.pad.bottom;
+    }
+    return static_cast<int>(std::min<std::int64_t>(content, 1 << 30));
+}
+
 int ContainerControl::LayoutChildren(const Rect& inner)
 {
     int content = 0;
@@ -267,6 +369,14 @@ void ContainerControl::DoPaint(Canvas& canvas, const Rect& paintRect)
     Rect inner = pos_.Deflate(inset_);
     if (vScroll_ && vScroll_->IsVisible())
         inner.right = vScroll_->GetPos().left;
+    PaintContent(canvas, inner, visible);
+    if (vScroll_ && vScroll_->IsVisible())
+        vScroll_->DoPaint(canvas, visible);
+    canvas.PopClip();
+}
+
+void ContainerControl::PaintContent(Canvas& canvas, const Rect& inner, const Rect& visible)
+{
     Rect innerVisible = inner.Intersect(visible);
     if (!innerVisible.IsEmpty()) {
         canvas.PushClip(innerVisible);
@@ -284,9 +394,6 @@ void ContainerControl::DoPaint(Canvas& canvas, const Rect& paintRect)
         if (child->IsVisible() && child->IsFloat() && !child->GetPos().Intersect(visible).IsEmpty())
             child->DoPaint(canvas, visible);
     }
-    if (vScroll_ && vScroll_->IsVisible())
-        vScroll_->DoPaint(canvas, visible);
-    canvas.PopClip();
 }
 
 bool ContainerControl::SetAttribute(const std::wstring& name, const std::wstring& value)

@@ -4,6 +4,8 @@
 #include <climits>
 #include <cwctype>
 
+#include "WideStrings.h"
+#include "uikit/Markup.h"
 #include "uikit/NativeWindow.h"
 #include "uikit/PaintManager.h"
 
@@ -20,16 +22,6 @@ std::wstring Lower(std::wstring s)
     for (auto& c : s)
         c = static_cast<wchar_t>(std::towlower(c));
     return s;
-}
-
-std::wstring TrimSpaces(const std::wstring& s)
-{
-    std::size_t b = 0, e = s.size();
-    while (b < e && std::iswspace(s[b]))
-        ++b;
-    while (e > b && std::iswspace(s[e - 1]))
-        --e;
-    return s.substr(b, e - b);
 }
 
 bool ParseInts(const std::wstring& value, int* out, int count)
@@ -513,6 +505,29 @@ void Control::NeedParentUpdate()
         parent_->NeedUpdate();
     else
         NeedUpdate();
+}
+
+std::vector<TextRun> Control::MarkupRuns(const ParsedMarkup& markup, int font, Color color, bool spanColors) const
+{
+    std::vector<TextRun> runs;
+    FontSpec base = manager_ ? manager_->GetFont(font) : FontSpec{};
+    if (!showHtml_) {
+        runs.push_back(TextRun{text_, base, color, false, -1});
+        return runs;
+    }
+    for (const auto& span : markup.spans)
+        runs.push_back(TextRun{span.text, (span.font >= 0 && manager_) ? manager_->GetFont(span.font) : base,
+                               (span.hasColor && spanColors) ? span.color : color, span.underline, span.link});
+    return runs;
+}
+
+void Control::TrackHot(EventType type, unsigned& stateBits)
+{
+    if (type == EventType::MouseEnter)
+        stateBits |= state::Hot;
+    else
+        stateBits &= ~state::Hot;
+    Invalidate();
 }
 
 void Control::DoPaint(Canvas& canvas, const Rect& paintRect)

@@ -384,24 +384,7 @@ std::unique_ptr<Control> DialogBuilder::Create(const std::wstring& file, const A
         error_ = file + L": " + Utf8ToWide(error);
         return nullptr;
     }
-    Context ctx;
-    ctx.archive = archive;
-    ctx.callback = callback;
-    ctx.manager = manager;
-    ctx.error = &error_;
-    ctx.warnings = &warnings_;
-    std::vector<std::unique_ptr<Control>> out;
-    if (!builder_detail::ParseFile(ctx, file, std::string(bytes.begin(), bytes.end()), true, out))
-        return nullptr;
-    if (out.empty()) {
-        error_ = file + L": no control in the layout";
-        return nullptr;
-    }
-    if (out.size() > 1) {
-        error_ = file + L": more than one root control";
-        return nullptr;
-    }
-    return std::move(out.front());
+    return Build(file, std::string(bytes.begin(), bytes.end()), archive, callback, manager);
 }
 
 std::unique_ptr<Control> DialogBuilder::CreateFromXml(const std::string& xmlUtf8, const Archive* archive,
@@ -409,6 +392,12 @@ std::unique_ptr<Control> DialogBuilder::CreateFromXml(const std::string& xmlUtf8
 {
     error_.clear();
     warnings_.clear();
+    return Build(L"(memory)", xmlUtf8, archive, callback, manager);
+}
+
+std::unique_ptr<Control> DialogBuilder::Build(const std::wstring& file, const std::string& xml, const Archive* archive,
+                                              IDialogBuilderCallback* callback, PaintManager* manager)
+{
     Context ctx;
     ctx.archive = archive;
     ctx.callback = callback;
@@ -416,8 +405,7 @@ std::unique_ptr<Control> DialogBuilder::CreateFromXml(const std::string& xmlUtf8
     ctx.error = &error_;
     ctx.warnings = &warnings_;
     std::vector<std::unique_ptr<Control>> out;
-    const std::wstring file = L"(memory)";
-    if (!builder_detail::ParseFile(ctx, file, xmlUtf8, true, out))
+    if (!builder_detail::ParseFile(ctx, file, xml, true, out))
         return nullptr;
     if (out.empty()) {
         error_ = file + L": no control in the layout";

@@ -158,12 +158,8 @@ void Edit::DoEvent(ControlEvent& event)
         }
         return;
     case EventType::MouseEnter:
-        buttonState_ |= state::Hot;
-        Invalidate();
-        return;
     case EventType::MouseLeave:
-        buttonState_ &= ~state::Hot;
-        Invalidate();
+        TrackHot(event.type, buttonState_);
         return;
     case EventType::ButtonDown:
         if (!IsEnabled())

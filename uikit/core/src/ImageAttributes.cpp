@@ -2,6 +2,7 @@
 
 #include <cwctype>
 
+#include "WideStrings.h"
 #include "uikit/Control.h"
 
 namespace uikit {
@@ -10,12 +11,7 @@ bool ParseImageAttributes(const std::wstring& value, ImageAttributes& out)
 {
     out = ImageAttributes{};
     if (value.find(L'\'') == std::wstring::npos || value.find(L'=') == std::wstring::npos) {
-        std::size_t b = 0, e = value.size();
-        while (b < e && std::iswspace(value[b]))
-            ++b;
-        while (e > b && std::iswspace(value[e - 1]))
-            --e;
-        out.file = value.substr(b, e - b);
+        out.file = TrimSpaces(value);
         return !out.file.empty();
     }
     std::size_t i = 0;

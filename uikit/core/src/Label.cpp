@@ -60,27 +60,8 @@ void Label::SetAutoCalcWidth(bool autoCalc)
 
 std::vector<TextRun> Label::BuildRuns(Color color) const
 {
-    std::vector<TextRun> runs;
-    FontSpec base = manager_ ? manager_->GetFont(font_) : FontSpec{};
-    if (!showHtml_) {
-        TextRun run;
-        run.text = text_;
-        run.font = base;
-        run.color = color;
-        runs.push_back(std::move(run));
-        return runs;
-    }
-    for (const auto& span : markup_.spans) {
-        TextRun run;
-        run.text = span.text;
-        run.font = (span.font >= 0 && manager_) ? manager_->GetFont(span.font) : base;
-        // A colour span sets the text's colour; a disabled control keeps its disabled colour.
-        run.color = (span.hasColor && IsEnabled()) ? span.color : color;
-        run.underline = span.underline;
-        run.link = span.link;
-        runs.push_back(std::move(run));
-    }
-    return runs;
+    // A disabled label keeps its disabled colour over the text's colour spans.
+    return MarkupRuns(markup_, font_, color, IsEnabled());
 }
 
 Color Label::CurrentTextColor() const

@@ -1,7 +1,6 @@
 #include "uikit/Markup.h"
 
-#include <cwctype>
-
+#include "WideStrings.h"
 #include "uikit/Control.h"
 
 namespace uikit {
@@ -20,16 +19,6 @@ bool SameStyle(const MarkupSpan& span, const Style& s)
 {
     return span.font == s.font && span.hasColor == s.hasColor && (!s.hasColor || span.color == s.color) &&
            span.underline == s.underline && span.link == s.link;
-}
-
-std::wstring Trim(const std::wstring& s)
-{
-    std::size_t b = 0, e = s.size();
-    while (b < e && std::iswspace(s[b]))
-        ++b;
-    while (e > b && std::iswspace(s[e - 1]))
-        --e;
-    return s.substr(b, e - b);
 }
 
 }  // namespace
@@ -98,7 +87,7 @@ ParsedMarkup ParseMarkup(const std::wstring& text)
         std::size_t space = tag.find(L' ');
         if (space != std::wstring::npos) {
             name = tag.substr(0, space);
-            arg = Trim(tag.substr(space + 1));
+            arg = TrimSpaces(tag.substr(space + 1));
         }
         bool known = true;
         if (name == L"f" && !arg.empty()) {

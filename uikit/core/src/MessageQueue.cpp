@@ -46,6 +46,17 @@ struct Item {
     std::shared_ptr<SyncWait> wait;
 };
 
+Item MessageItem(WindowHandle window, unsigned message, WParam wParam, LParam lParam)
+{
+    Item item;
+    item.kind = Item::Kind::Message;
+    item.window = window;
+    item.message = message;
+    item.wParam = wParam;
+    item.lParam = lParam;
+    return item;
+}
+
 struct Timer {
     WindowHandle window;
     std::uintptr_t id;
@@ -112,13 +123,7 @@ bool MessageQueue::PostMessage(WindowHandle window, unsigned message, WParam wPa
         std::lock_guard<std::mutex> lock(state_->mutex);
         if (!state_->windows.count(window))
             return false;
-        Item item;
-        item.kind = Item::Kind::Message;
-        item.window = window;
-        item.message = message;
-        item.wParam = wParam;
-        item.lParam = lParam;
-        state_->queue.push_back(std::move(item));
+        state_->queue.push_back(MessageItem(window, message, wParam, lParam));
     }
     WakeHost();
     return true;
@@ -135,12 +140,7 @@ LResult MessageQueue::SendMessage(WindowHandle window, unsigned message, WParam 
         std::lock_guard<std::mutex> lock(state_->mutex);
         if (!state_->accepting || !state_->windows.count(window))
             return 0;
-        Item item;
-        item.kind = Item::Kind::Message;
-        item.window = window;
-        item.message = message;
-        item.wParam = wParam;
-        item.lParam = lParam;
+        Item item = MessageItem(window, message, wParam, lParam);
         item.wait = wait;
         state_->queue.push_back(std::move(item));
     }

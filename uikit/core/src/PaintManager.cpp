@@ -67,6 +67,21 @@ std::string ImageKey(const std::wstring& name, Color mask)
     return key;
 }
 
+// The first filter that handles the message answers it. Over a copy: a filter may remove itself.
+bool OfferToFilters(std::vector<IMessageFilterUI*> filters, unsigned message, WParam wParam, LParam lParam,
+                    LResult& result)
+{
+    for (IMessageFilterUI* f : filters) {
+        bool handled = false;
+        LResult r = f->MessageHandler(message, wParam, lParam, handled);
+        if (handled) {
+            result = r;
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 PaintManager::PaintManager() { defaultFont_.family = L"Tahoma"; }
@@ -452,16 +467,7 @@ void PaintManager::RemoveMessageFilter(IMessageFilterUI* filter)
 
 bool PaintManager::PreMessageHandler(unsigned message, WParam wParam, LParam lParam, LResult& result)
 {
-    std::vector<IMessageFilterUI*> filters = preFilters_;
-    for (IMessageFilterUI* f : filters) {
-        bool handled = false;
-        LResult r = f->MessageHandler(message, wParam, lParam, handled);
-        if (handled) {
-            result = r;
-            return true;
-        }
-    }
-    return false;
+    return OfferToFilters(preFilters_, message, wParam, lParam, result);
 }
 
 void PaintManager::DeliverEvent(Control* control, ControlEvent& event)
@@ -472,26 +478,25 @@ void PaintManager::DeliverEvent(Control* control, ControlEvent& event)
     control->DoEvent(event);
 }
 
+void PaintManager::DeliverEvent(Control* control, EventType type, Point mouse)
+{
+    ControlEvent event;
+    event.type = type;
+    event.mouse = mouse;
+    event.timestamp = MessageQueue::Get().NowMs();
+    DeliverEvent(control, event);
+}
+
 void PaintManager::UpdateHot(Control* newHot, Point point)
 {
     if (newHot == hot_)
         return;
     Control* old = hot_;
     hot_ = newHot;
-    if (old) {
-        ControlEvent leave;
-        leave.type = EventType::MouseLeave;
-        leave.mouse = point;
-        leave.timestamp = MessageQueue::Get().NowMs();
-        DeliverEvent(old, leave);
-    }
-    if (hot_) {
-        ControlEvent enter;
-        enter.type = EventType::MouseEnter;
-        enter.mouse = point;
-        enter.timestamp = MessageQueue::Get().NowMs();
-        DeliverEvent(hot_, enter);
-    }
+    if (old)
+        DeliverEvent(old, EventType::MouseLeave, point);
+    if (hot_)
+        DeliverEvent(hot_, EventType::MouseEnter, point);
     if (NativeWindow* native = GetNativeWindow()) {
         if (toolTipControl_) {
             native->ShowToolTip(std::wstring(), Rect{});
@@ -516,20 +521,14 @@ void PaintManager::SetFocus(Control* control)
     Control* old = focus_;
     focus_ = control;
     if (old) {
-        ControlEvent e;
-        e.type = EventType::KillFocus;
-        e.timestamp = MessageQueue::Get().NowMs();
-        DeliverEvent(old, e);
+        DeliverEvent(old, EventType::KillFocus);
         if (live_.count(old)) {
             old->Invalidate();
             SendNotify(old, notify::KillFocus);
         }
     }
     if (focus_ && focus_ == control) {
-        ControlEvent e;
-        e.type = EventType::SetFocus;
-        e.timestamp = MessageQueue::Get().NowMs();
-        DeliverEvent(focus_, e);
+        DeliverEvent(focus_, EventType::SetFocus);
         if (focus_ == control && live_.count(control)) {
             control->Invalidate();
             SendNotify(control, notify::SetFocus);
@@ -665,17 +664,8 @@ void PaintManager::ClosePopup()
 bool PaintManager::MessageHandler(unsigned message, WParam wParam, LParam lParam, LResult& result)
 {
     graveyard_.clear();
-    {
-        std::vector<IMessageFilterUI*> filters = filters_;
-        for (IMessageFilterUI* f : filters) {
-            bool handled = false;
-            LResult r = f->MessageHandler(message, wParam, lParam, handled);
-            if (handled) {
-                result = r;
-                return true;
-            }
-        }
-    }
+    if (OfferToFilters(filters_, message, wParam, lParam, result))
+        return true;
     const std::int64_t now = MessageQueue::Get().NowMs();
     switch (message) {
     case msg::Size:

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "uikit/PaintManager.h"
-#include "uikit/ScrollBar.h"
 
 namespace uikit {
 
@@ -36,19 +35,10 @@ void RichEdit::SetTextColor(Color color)
 
 std::vector<TextRun> RichEdit::BuildRuns() const
 {
-    std::vector<TextRun> runs;
-    FontSpec base = manager_ ? manager_->GetFont(font_) : FontSpec{};
     Color color = textColor_ != 0 ? textColor_ : (manager_ ? manager_->GetDefaultFontColor() : 0xFF000000);
     if (!IsEnabled())
         color = manager_ ? manager_->GetDefaultDisabledColor() : 0xFFA7A6AA;
-    if (!showHtml_) {
-        runs.push_back(TextRun{text_, base, color, false, -1});
-        return runs;
-    }
-    for (const auto& span : markup_.spans)
-        runs.push_back(TextRun{span.text, (span.font >= 0 && manager_) ? manager_->GetFont(span.font) : base,
-                               span.hasColor ? span.color : color, span.underline, span.link});
-    return runs;
+    return MarkupRuns(markup_, font_, color, true);
 }
 
 int RichEdit::LayoutChildren(const Rect& inner)
@@ -85,27 +75,16 @@ void RichEdit::DoEvent(ControlEvent& event)
     ContainerControl::DoEvent(event);
 }
 
-void RichEdit::DoPaint(Canvas& canvas, const Rect& paintRect)
+void RichEdit::PaintContent(Canvas& canvas, const Rect& inner, const Rect& visible)
 {
-    Rect visible = pos_.Intersect(paintRect);
-    if (visible.IsEmpty())
-        return;
-    canvas.PushClip(visible);
-    Control::DoPaint(canvas, visible);
-    Rect inner = pos_.Deflate(inset_);
-    if (GetVerticalScrollBar() && GetVerticalScrollBar()->IsVisible())
-        inner.right = GetVerticalScrollBar()->GetPos().left;
     Rect textArea = inner.Deflate(textPadding_);
     Rect clip = inner.Intersect(visible);
-    if (!clip.IsEmpty() && !text_.empty()) {
-        canvas.PushClip(clip);
-        Rect r = textArea.Offset(0, -GetScrollPos());
-        r.bottom = r.top + std::max(textHeight_, textArea.Height());
-        canvas.DrawTextRuns(r, BuildRuns(), wordWrap_ ? text::WordBreak : 0, nullptr);
-        canvas.PopClip();
-    }
-    if (GetVerticalScrollBar() && GetVerticalScrollBar()->IsVisible())
-        GetVerticalScrollBar()->DoPaint(canvas, visible);
+    if (clip.IsEmpty() || text_.empty())
+        return;
+    canvas.PushClip(clip);
+    Rect r = textArea.Offset(0, -GetScrollPos());
+    r.bottom = r.top + std::max(textHeight_, textArea.Height());
+    canvas.DrawTextRuns(r, BuildRuns(), wordWrap_ ? text::WordBreak : 0, nullptr);
     canvas.PopClip();
 }
 

@@ -336,71 +336,55 @@ void GdiCanvas::DrawBitmap(const Bitmap& bitmap, const Rect& dest, const Rect& s
     const std::uint32_t* pixels = bitmap.Pixels();
     const int bw = bitmap.Width();
     const std::uint32_t forceAlpha = bitmap.HasAlpha() ? 0u : 0xFF000000u;
-    // Corners can take at most what the source and the destination have.
-    int cl = std::max(0, std::min(corners.left, src.Width())), cr = std::max(0, std::min(corners.right, src.Width() - cl));
-    int ct = std::max(0, std::min(corners.top, src.Height())), cb = std::max(0, std::min(corners.bottom, src.Height() - ct));
-    int dl = std::min(cl, dest.Width()), dr = std::min(cr, dest.Width() - dl);
-    int dt = std::min(ct, dest.Height()), db = std::min(cb, dest.Height() - dt);
-    const int sx[4] = {src.left, src.left + cl, src.right - cr, src.right};
-    const int sy[4] = {src.top, src.top + ct, src.bottom - cb, src.bottom};
-    const int dx[4] = {dest.left, dest.left + dl, dest.right - dr, dest.right};
-    const int dy[4] = {dest.top, dest.top + dt, dest.bottom - db, dest.bottom};
     std::vector<int> col0, col1;
     std::vector<unsigned> colW;
-    for (int r = 0; r < 3; ++r) {
-        for (int c = 0; c < 3; ++c) {
-            if (hole && r == 1 && c == 1)
+    ForEachSlice(src, dest, corners, hole, [&](const Rect& from, const Rect& to) {
+        const int sw = from.Width(), sh = from.Height(), dw = to.Width(), dh = to.Height();
+        const bool same = sw == dw && sh == dh;
+        // Source columns (and weights) of each destination column: bilinear, edges clamped.
+        col0.assign(static_cast<std::size_t>(dw), 0);
+        col1.assign(static_cast<std::size_t>(dw), 0);
+        colW.assign(static_cast<std::size_t>(dw), 0);
+        for (int i = 0; i < dw; ++i) {
+            double f = same ? i : (i + 0.5) * sw / dw - 0.5;
+            f = std::max(0.0, std::min<double>(sw - 1, f));
+            int i0 = static_cast<int>(f);
+            col0[static_cast<std::size_t>(i)] = from.left + i0;
+            col1[static_cast<std::size_t>(i)] = from.left + std::min(i0 + 1, sw - 1);
+            colW[static_cast<std::size_t>(i)] = static_cast<unsigned>((f - i0) * 256);
+        }
+        const int y0 = std::max(0, to.top), y1 = std::min(size_.cy, to.bottom);
+        for (int y = y0; y < y1; ++y) {
+            int c0, c1;
+            if (!ClipRow(y, c0, c1))
                 continue;
-            const int sw = sx[c + 1] - sx[c], sh = sy[r + 1] - sy[r];
-            const int dw = dx[c + 1] - dx[c], dh = dy[r + 1] - dy[r];
-            if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0)
+            c0 = std::max(c0, to.left);
+            c1 = std::min(c1, to.right);
+            if (c0 >= c1)
                 continue;
-            const bool same = sw == dw && sh == dh;
-            // Source columns (and weights) of each destination column: bilinear, edges clamped.
-            col0.assign(static_cast<std::size_t>(dw), 0);
-            col1.assign(static_cast<std::size_t>(dw), 0);
-            colW.assign(static_cast<std::size_t>(dw), 0);
-            for (int i = 0; i < dw; ++i) {
-                double f = same ? i : (i + 0.5) * sw / dw - 0.5;
-                f = std::max(0.0, std::min<double>(sw - 1, f));
-                int i0 = static_cast<int>(f);
-                col0[static_cast<std::size_t>(i)] = sx[c] + i0;
-                col1[static_cast<std::size_t>(i)] = sx[c] + std::min(i0 + 1, sw - 1);
-                colW[static_cast<std::size_t>(i)] = static_cast<unsigned>((f - i0) * 256);
-            }
-            const int y0 = std::max({0, dy[r]}), y1 = std::min(size_.cy, dy[r + 1]);
-            for (int y = y0; y < y1; ++y) {
-                int c0, c1;
-                if (!ClipRow(y, c0, c1))
-                    continue;
-                c0 = std::max(c0, dx[c]);
-                c1 = std::min(c1, dx[c + 1]);
-                if (c0 >= c1)
-                    continue;
-                double fy = same ? (y - dy[r]) : (y - dy[r] + 0.5) * sh / dh - 0.5;
-                fy = std::max(0.0, std::min<double>(sh - 1, fy));
-                int j0 = static_cast<int>(fy);
-                const std::uint32_t* rowA = pixels + static_cast<std::ptrdiff_t>(sy[r] + j0) * bw;
-                const std::uint32_t* rowB = pixels + static_cast<std::ptrdiff_t>(sy[r] + std::min(j0 + 1, sh - 1)) * bw;
-                const unsigned wy = static_cast<unsigned>((fy - j0) * 256);
-                std::uint32_t* out = pixels_ + static_cast<std::ptrdiff_t>(y) * stride_;
-                for (int x = c0; x < c1; ++x) {
-                    const std::size_t i = static_cast<std::size_t>(x - dx[c]);
-                    std::uint32_t p;
-                    if (same) {
-                        p = rowA[col0[i]] | forceAlpha;
-                    } else {
-                        std::uint32_t top = Lerp(rowA[col0[i]] | forceAlpha, rowA[col1[i]] | forceAlpha, colW[i]);
-                        std::uint32_t bottom = Lerp(rowB[col0[i]] | forceAlpha, rowB[col1[i]] | forceAlpha, colW[i]);
-                        p = Lerp(top, bottom, wy);
-                    }
-                    if (fade != 255)
-                        p = Mul(p, fade);
-                    Over(out[x], p);
+            double fy = same ? (y - to.top) : (y - to.top + 0.5) * sh / dh - 0.5;
+            fy = std::max(0.0, std::min<double>(sh - 1, fy));
+            int j0 = static_cast<int>(fy);
+            const std::uint32_t* rowA = pixels + static_cast<std::ptrdiff_t>(from.top + j0) * bw;
+            const std::uint32_t* rowB = pixels + static_cast<std::ptrdiff_t>(from.top + std::min(j0 + 1, sh - 1)) * bw;
+            const unsigned wy = static_cast<unsigned>((fy - j0) * 256);
+            std::uint32_t* out = pixels_ + static_cast<std::ptrdiff_t>(y) * stride_;
+            for (int x = c0; x < c1; ++x) {
+                const std::size_t i = static_cast<std::size_t>(x - to.left);
+                std::uint32_t p;
+                if (same) {
+                    p = rowA[col0[i]] | forceAlpha;
+                } else {
+                    std::uint32_t top = Lerp(rowA[col0[i]] | forceAlpha, rowA[col1[i]] | forceAlpha, colW[i]);
+                    std::uint32_t bottom = Lerp(rowB[col0[i]] | forceAlpha, rowB[col1[i]] | forceAlpha, colW[i]);
+                    p = Lerp(top, bottom, wy);
                 }
+                if (fade != 255)
+                    p = Mul(p, fade);
+                Over(out[x], p);
             }
         }
-    }
+    });
 }
 
 void GdiCanvas::BlendCoverage(int x, int y, int width, int height, const std::uint8_t* coverage, int pitch, Color color)

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -91,6 +92,12 @@ public:
 
     // Convenience over DrawTextRuns with one run.
     void DrawString(const Rect& rect, const std::wstring& text, const FontSpec& font, Color color, unsigned format);
+
+protected:
+    // The slicing of DrawBitmap, the same on every canvas: calls `draw` with each non-empty slice of
+    // `source` (already within the bitmap) and its place in `dest`, row by row.
+    static void ForEachSlice(const Rect& source, const Rect& dest, const Rect& corners, bool hole,
+                             const std::function<void(const Rect& from, const Rect& to)>& draw);
 };
 
 }  // namespace uikit

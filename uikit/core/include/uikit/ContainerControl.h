@@ -65,8 +65,15 @@ protected:
     virtual int LayoutChildren(const Rect& inner);
     // Places a float child relative to `inner`.
     void PlaceFloat(Control* child, const Rect& inner);
+    enum class Axis { Horizontal, Vertical };
+    // The flow of the two layouts: children one after another along `axis`, fixed sizes first, the
+    // rest shared by the children without one. Returns the content height, as LayoutChildren.
+    int FlowChildren(const Rect& inner, Axis axis);
     // Applies the scroll offset and range once the content height is known.
     void ProcessScroll(const Rect& inner, int contentHeight);
+    // Paints what lies inside the inset: `inner` ends at the scroll bar, `visible` is the part being
+    // painted. The flowed children by default.
+    virtual void PaintContent(Canvas& canvas, const Rect& inner, const Rect& visible);
     void OnVisibilityChanged() override;
 
     std::vector<std::unique_ptr<Control>> items_;

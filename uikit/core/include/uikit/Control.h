@@ -29,6 +29,7 @@ namespace uikit {
 
 class PaintManager;
 class Control;
+struct ParsedMarkup;
 
 enum class EventType {
     MouseMove,
@@ -190,6 +191,11 @@ public:
 protected:
     // Used by SetVisible/SetInternVisible so containers can pass visibility on.
     virtual void OnVisibilityChanged() {}
+    // The runs of a text as drawn: its markup's spans (the plain text when showhtml is off) in the
+    // manager's fonts, `font` where a span names none; colour spans replace `color` when `spanColors`.
+    std::vector<TextRun> MarkupRuns(const ParsedMarkup& markup, int font, Color color, bool spanColors) const;
+    // The hot bit of the controls that light up under the mouse: set on enter, cleared on leave.
+    void TrackHot(EventType type, unsigned& stateBits);
 
     PaintManager* manager_ = nullptr;
     Control* parent_ = nullptr;

@@ -69,6 +69,10 @@ public:
     struct Context;  // the state of one build (internal)
 
 private:
+    // Parses a top-level layout named `file` (for messages) into its one root control.
+    std::unique_ptr<Control> Build(const std::wstring& file, const std::string& xml, const Archive* archive,
+                                   IDialogBuilderCallback* callback, PaintManager* manager);
+
     std::wstring error_;
     std::vector<std::wstring> warnings_;
 };

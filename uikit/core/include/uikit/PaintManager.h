@@ -187,6 +187,8 @@ public:
 private:
     void DispatchMouse(EventType type, Point point, unsigned keyState, WParam wParam);
     void DeliverEvent(Control* control, ControlEvent& event);
+    // An event that carries only its type, the mouse point and the time.
+    void DeliverEvent(Control* control, EventType type, Point mouse = {});
     void UpdateHot(Control* newHot, Point point);
     void ShowToolTipFor(Control* control);
     Control* FindFocusable(Control* from, bool forward) const;

@@ -25,11 +25,12 @@ public:
     int GetTextHeight() const { return textHeight_; }
 
     void DoEvent(ControlEvent& event) override;
-    void DoPaint(Canvas& canvas, const Rect& paintRect) override;
     bool SetAttribute(const std::wstring& name, const std::wstring& value) override;
 
 protected:
     int LayoutChildren(const Rect& inner) override;
+    // The text in place of children.
+    void PaintContent(Canvas& canvas, const Rect& inner, const Rect& visible) override;
 
 private:
     std::vector<TextRun> BuildRuns() const;

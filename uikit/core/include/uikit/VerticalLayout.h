@@ -8,10 +8,9 @@ namespace uikit {
 class VerticalLayout : public ContainerControl {
 public:
     std::wstring GetClass() const override;
-    Size EstimateSize(Size available) override;
 
 protected:
-    int LayoutChildren(const Rect& inner) override;
+    int LayoutChildren(const Rect& inner) override { return FlowChildren(inner, Axis::Vertical); }
 };
 
 }  // namespace uikit
