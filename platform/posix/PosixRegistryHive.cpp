@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <optional>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -191,19 +192,22 @@ bool PosixRegistryHive::Identity::operator==(const Identity& o) const
 
 PosixRegistryHive::PosixRegistryHive(std::string file) : file_(std::move(file)) {}
 
-PosixRegistryHive::Identity PosixRegistryHive::identityOf(const std::string& path)
+PosixRegistryHive::Identity PosixRegistryHive::identityOf(const struct stat& st)
 {
     Identity id;
-    struct stat st {};
-    if (stat(path.c_str(), &st) == 0) {
-        id.present = true;
-        id.device = st.st_dev;
-        id.inode = st.st_ino;
-        id.size = st.st_size;
-        id.modified = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
-        id.changed = static_cast<long long>(st.st_ctim.tv_sec) * 1000000000LL + st.st_ctim.tv_nsec;
-    }
+    id.present = true;
+    id.device = st.st_dev;
+    id.inode = st.st_ino;
+    id.size = st.st_size;
+    id.modified = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+    id.changed = static_cast<long long>(st.st_ctim.tv_sec) * 1000000000LL + st.st_ctim.tv_nsec;
     return id;
+}
+
+PosixRegistryHive::Identity PosixRegistryHive::identityOf(const std::string& path)
+{
+    struct stat st {};
+    return stat(path.c_str(), &st) == 0 ? identityOf(st) : Identity();
 }
 
 Win32Error PosixRegistryHive::refresh()
@@ -221,7 +225,6 @@ Win32Error PosixRegistryHive::refresh()
         return errorOf(errno);
     }
     // The identity of what is read, not of what the path names by now.
-    Identity id;
     struct stat st {};
     std::string text;
     const bool ok = fstat(fd, &st) == 0 && readFile(fd, &text);
@@ -230,14 +233,8 @@ Win32Error PosixRegistryHive::refresh()
     if (!ok) {
         return errorOf(readError);
     }
-    id.present = true;
-    id.device = st.st_dev;
-    id.inode = st.st_ino;
-    id.size = st.st_size;
-    id.modified = static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
-    id.changed = static_cast<long long>(st.st_ctim.tv_sec) * 1000000000LL + st.st_ctim.tv_nsec;
     keys_ = parse(text);
-    loaded_ = id;
+    loaded_ = identityOf(st);
     return err::Success;
 }
 
@@ -269,7 +266,7 @@ Win32Error PosixRegistryHive::save(const Keys& keys)
     return err::Success;
 }
 
-Win32Error PosixRegistryHive::openKey(const std::wstring& subkey)
+Win32Error PosixRegistryHive::withLatest(const std::wstring& subkey, Access access, const KeyAction& action)
 {
     std::vector<std::wstring> parts;
     Win32Error error = splitKey(subkey, &parts);
@@ -277,107 +274,93 @@ Win32Error PosixRegistryHive::openKey(const std::wstring& subkey)
         return error;
     }
     std::lock_guard<std::mutex> lock(mutex_);
+    // A writer holds the lock file from its read to its save, so no other process writes in between.
+    std::optional<FileLock> fileLock;
+    if (access == Access::Write) {
+        fileLock.emplace(file_ + ".lock");
+        if (fileLock->error() != 0) {
+            return errorOf(fileLock->error());
+        }
+    }
     if ((error = refresh()) != err::Success) {
         return error;
     }
-    if (parts.empty()) {
-        return err::Success;
-    }
-    return keys_.count(PosixText::foldCase(joinKey(parts, parts.size()))) ? err::Success : err::FileNotFound;
+    return action(parts);
+}
+
+Win32Error PosixRegistryHive::openKey(const std::wstring& subkey)
+{
+    return withLatest(subkey, Access::Read, [&](const std::vector<std::wstring>& parts) {
+        if (parts.empty()) {
+            return err::Success;
+        }
+        return keys_.count(PosixText::foldCase(joinKey(parts, parts.size()))) ? err::Success : err::FileNotFound;
+    });
 }
 
 Win32Error PosixRegistryHive::queryValue(const std::wstring& subkey, const std::wstring& name, size_t capacity,
                                           RegValue* out)
 {
-    std::vector<std::wstring> parts;
-    Win32Error error = splitKey(subkey, &parts);
-    if (error != err::Success) {
-        return error;
-    }
-    std::lock_guard<std::mutex> lock(mutex_);
-    if ((error = refresh()) != err::Success) {
-        return error;
-    }
-    const auto key = keys_.find(PosixText::foldCase(joinKey(parts, parts.size())));
-    if (key == keys_.end()) {
-        return err::FileNotFound;
-    }
-    const auto value = key->second.values.find(PosixText::foldCase(name));
-    if (value == key->second.values.end()) {
-        return err::FileNotFound;
-    }
-    out->type = value->second.value.type;
-    if (value->second.value.data.size() > capacity) {
-        out->data.clear();
-        return err::MoreData;
-    }
-    out->data = value->second.value.data;
-    return err::Success;
+    return withLatest(subkey, Access::Read, [&](const std::vector<std::wstring>& parts) {
+        const auto key = keys_.find(PosixText::foldCase(joinKey(parts, parts.size())));
+        if (key == keys_.end()) {
+            return err::FileNotFound;
+        }
+        const auto value = key->second.values.find(PosixText::foldCase(name));
+        if (value == key->second.values.end()) {
+            return err::FileNotFound;
+        }
+        out->type = value->second.value.type;
+        if (value->second.value.data.size() > capacity) {
+            out->data.clear();
+            return err::MoreData;
+        }
+        out->data = value->second.value.data;
+        return err::Success;
+    });
 }
 
 Win32Error PosixRegistryHive::setValue(const std::wstring& subkey, const std::wstring& name, const RegValue& value)
 {
-    std::vector<std::wstring> parts;
-    Win32Error error = splitKey(subkey, &parts);
-    if (error != err::Success) {
-        return error;
-    }
-    std::lock_guard<std::mutex> lock(mutex_);
-    FileLock fileLock(file_ + ".lock");
-    if (fileLock.error() != 0) {
-        return errorOf(fileLock.error());
-    }
-    if ((error = refresh()) != err::Success) {
-        return error;
-    }
-    Keys keys = keys_;
-    // Every missing key on the way is created, each with the case of this first writer.
-    std::wstring original;
-    for (size_t i = 0; i <= parts.size(); ++i) {
-        const std::wstring folded = PosixText::foldCase(joinKey(parts, i));
-        auto found = keys.find(folded);
-        if (found == keys.end()) {
-            Key key;
-            key.path = i == 0 ? std::wstring() : (i == 1 ? parts[0] : original + L"\\" + parts[i - 1]);
-            found = keys.emplace(folded, key).first;
+    return withLatest(subkey, Access::Write, [&](const std::vector<std::wstring>& parts) {
+        Keys keys = keys_;
+        // Every missing key on the way is created, each with the case of this first writer.
+        std::wstring original;
+        for (size_t i = 0; i <= parts.size(); ++i) {
+            const std::wstring folded = PosixText::foldCase(joinKey(parts, i));
+            auto found = keys.find(folded);
+            if (found == keys.end()) {
+                Key key;
+                key.path = i == 0 ? std::wstring() : (i == 1 ? parts[0] : original + L"\\" + parts[i - 1]);
+                found = keys.emplace(folded, key).first;
+            }
+            original = found->second.path;
         }
-        original = found->second.path;
-    }
-    Key& key = keys[PosixText::foldCase(joinKey(parts, parts.size()))];
-    const std::wstring foldedName = PosixText::foldCase(name);
-    auto existing = key.values.find(foldedName);
-    if (existing == key.values.end()) {
-        key.values.emplace(foldedName, Value{name, value});
-    } else {
-        existing->second.value = value;
-    }
-    return save(keys);
+        Key& key = keys[PosixText::foldCase(joinKey(parts, parts.size()))];
+        const std::wstring foldedName = PosixText::foldCase(name);
+        auto existing = key.values.find(foldedName);
+        if (existing == key.values.end()) {
+            key.values.emplace(foldedName, Value{name, value});
+        } else {
+            existing->second.value = value;
+        }
+        return save(keys);
+    });
 }
 
 Win32Error PosixRegistryHive::deleteValue(const std::wstring& subkey, const std::wstring& name)
 {
-    std::vector<std::wstring> parts;
-    Win32Error error = splitKey(subkey, &parts);
-    if (error != err::Success) {
-        return error;
-    }
-    std::lock_guard<std::mutex> lock(mutex_);
-    FileLock fileLock(file_ + ".lock");
-    if (fileLock.error() != 0) {
-        return errorOf(fileLock.error());
-    }
-    if ((error = refresh()) != err::Success) {
-        return error;
-    }
-    Keys keys = keys_;
-    const auto key = keys.find(PosixText::foldCase(joinKey(parts, parts.size())));
-    if (key == keys.end()) {
-        return err::FileNotFound;
-    }
-    if (key->second.values.erase(PosixText::foldCase(name)) == 0) {
-        return err::FileNotFound;
-    }
-    return save(keys);
+    return withLatest(subkey, Access::Write, [&](const std::vector<std::wstring>& parts) {
+        Keys keys = keys_;
+        const auto key = keys.find(PosixText::foldCase(joinKey(parts, parts.size())));
+        if (key == keys.end()) {
+            return err::FileNotFound;
+        }
+        if (key->second.values.erase(PosixText::foldCase(name)) == 0) {
+            return err::FileNotFound;
+        }
+        return save(keys);
+    });
 }
 
 std::string PosixRegistryHive::serialize(const Keys& keys)

@@ -5,10 +5,13 @@
 // file without taking the lock.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
+#include <sys/stat.h>
 #include <sys/types.h>
+#include <vector>
 
 #include "platform/registry.h"
 
@@ -47,10 +50,17 @@ private:
         bool operator==(const Identity& o) const;
     };
 
+    // Runs `action` on the key path's components under mutex_, with keys_ fresh from the file; a
+    // writer also holds the lock file. A path the system refuses never reaches `action`.
+    enum class Access { Read, Write };
+    using KeyAction = std::function<Win32Error(const std::vector<std::wstring>& parts)>;
+    Win32Error withLatest(const std::wstring& subkey, Access access, const KeyAction& action);
+
     // Reloads the file when it is not the one read last. Caller holds mutex_.
     Win32Error refresh();
     Win32Error save(const Keys& keys);
-    static Identity identityOf(const std::string& path);
+    static Identity identityOf(const std::string& path);  // absent when stat fails
+    static Identity identityOf(const struct stat& st);
 
     const std::string file_;
     std::mutex mutex_;

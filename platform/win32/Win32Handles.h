@@ -94,7 +94,7 @@ private:
     I* p_ = nullptr;
 };
 
-// Address of an export that older systems lack (XP has no GetTickCount64, for example), or nullptr.
+// Address of an export that some systems lack (IsWow64Process before XP SP2, for example), or nullptr.
 template <class Fn>
 Fn loadProc(const wchar_t* module, const char* name)
 {

@@ -252,6 +252,15 @@ def _stop_color(stops, t):
 # ---------------------------------------------------------------------------------------------
 
 
+def _over(px, i, r, g, b, a):
+    """Lays the straight colour (r, g, b) with alpha `a` over the premultiplied pixel at px[i]."""
+    inv = 1.0 - a
+    px[i] = r * a + px[i] * inv
+    px[i + 1] = g * a + px[i + 1] * inv
+    px[i + 2] = b * a + px[i + 2] * inv
+    px[i + 3] = a + px[i + 3] * inv
+
+
 class Canvas:
     """Premultiplied RGBA floats, row-major."""
 
@@ -292,12 +301,7 @@ class Canvas:
                 a *= cov * opacity
                 if a <= 0.0:
                     continue
-                i = (row + x) * 4
-                inv = 1.0 - a
-                px[i] = r * a + px[i] * inv
-                px[i + 1] = g * a + px[i + 1] * inv
-                px[i + 2] = b * a + px[i + 2] * inv
-                px[i + 3] = a + px[i + 3] * inv
+                _over(px, (row + x) * 4, r, g, b, a)
 
     def shadow(self, shape, color, blur, opacity=1.0):
         """A soft shadow: coverage falls off smoothly over `blur` pixels around the edge."""
@@ -316,12 +320,7 @@ class Canvas:
                 a = ca * opacity * (1.0 - _smooth((d + blur) / (2.0 * blur)))
                 if a <= 0.0:
                     continue
-                i = (row + x) * 4
-                inv = 1.0 - a
-                px[i] = r * a + px[i] * inv
-                px[i + 1] = g * a + px[i + 1] * inv
-                px[i + 2] = b * a + px[i + 2] * inv
-                px[i + 3] = a + px[i + 3] * inv
+                _over(px, (row + x) * 4, r, g, b, a)
 
     def rgba_bytes(self):
         """Straight (not premultiplied) 8-bit RGBA. Colours are rounded with an ordered dither so

@@ -27,3 +27,16 @@ korvane_wine_loader() {
 korvane_wine_env() {   # korvane_wine_env ARCH PREFIX
   export WINEARCH="$1" WINEPREFIX="$2" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 }
+
+# What every run script starts with: the usage check, then `limit` (seconds before the program is
+# killed; KORVANE_WINE_TIMEOUT, default 300) and the program's `arch`.
+korvane_wine_run_args() {   # korvane_wine_run_args SCRIPT-NAME PROGRAM.exe [ARGS...]
+  local script=$1
+  shift
+  if [ $# -lt 1 ]; then
+    echo "usage: $script PROGRAM.exe [ARGS...]" >&2
+    exit 2
+  fi
+  limit=${KORVANE_WINE_TIMEOUT:-300}
+  arch=$(korvane_wine_arch_of "$1")
+}

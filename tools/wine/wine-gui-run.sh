@@ -9,15 +9,10 @@
 # KORVANE_WINE_GUI_SLOTS: how many GUI runs may go at once (default 2, one prefix each).
 set -uo pipefail
 
-if [ $# -lt 1 ]; then
-  echo "usage: wine-gui-run.sh PROGRAM.exe [ARGS...]" >&2
-  exit 2
-fi
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here/wine-env.sh"
-limit=${KORVANE_WINE_TIMEOUT:-300}
+korvane_wine_run_args wine-gui-run.sh "$@"
 slots=${KORVANE_WINE_GUI_SLOTS:-2}
-arch=$(korvane_wine_arch_of "$1")
 base="$korvane_cache_root/wine/gui-$arch"
 mkdir -p "$base"
 

@@ -11,15 +11,10 @@
 # adds, so tools that read them (test discovery) see plain lines.
 set -uo pipefail
 
-if [ $# -lt 1 ]; then
-  echo "usage: wine-run.sh PROGRAM.exe [ARGS...]" >&2
-  exit 2
-fi
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 . "$here/wine-env.sh"
-limit=${KORVANE_WINE_TIMEOUT:-300}
+korvane_wine_run_args wine-run.sh "$@"
 
-arch=$(korvane_wine_arch_of "$1")
 prefix=$(WINEARCH=$arch "$here/wine-prefix.sh") || exit $?
 korvane_wine_env "$arch" "$prefix"
 loader=$(korvane_wine_loader "$arch")

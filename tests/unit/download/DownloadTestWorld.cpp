@@ -215,37 +215,7 @@ bool Scratch::exists(const std::wstring& name) const
     return platform::fileSystem().exists(folder_ + name);
 }
 
-LogCapture::LogCapture() : file_(logFilePath())
-{
-    el::Configurations conf;
-    conf.setToDefault();
-    conf.setGlobally(el::ConfigurationType::Format, "%msg");
-    conf.setGlobally(el::ConfigurationType::Filename, file_);
-    conf.setGlobally(el::ConfigurationType::ToFile, "true");
-    conf.setGlobally(el::ConfigurationType::ToStandardOutput, "false");
-    el::Loggers::setDefaultConfigurations(conf, true);
-    el::Loggers::flushAll();
-    start_ = readHost(file_).size();
-}
-
-LogCapture::~LogCapture()
-{
-    el::Configurations conf;
-    conf.setToDefault();
-    conf.setGlobally(el::ConfigurationType::ToFile, "false");
-    conf.setGlobally(el::ConfigurationType::ToStandardOutput, "false");
-    el::Loggers::setDefaultConfigurations(conf, true);
-}
-
-std::string LogCapture::text() const
-{
-    el::Loggers::flushAll();
-    const std::string all = readHost(file_);
-    std::string text = all.size() > start_ ? all.substr(start_) : std::string();
-    // Lines end in CR LF in the Windows build.
-    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
-    return text;
-}
+LogCapture::LogCapture() : testsupport::RunLogCapture(logFilePath()) {}
 
 uint64_t TestClock::tickCount()
 {

@@ -12,6 +12,7 @@
 
 #include "platform/clock.h"
 #include "platform/network.h"
+#include "RunLogCapture.h"
 
 namespace dltest {
 
@@ -36,19 +37,10 @@ private:
     std::wstring folder_;
 };
 
-// The messages the run log receives while it lives.
-class LogCapture {
+// The messages the run log receives while it lives, in this process's own log file.
+class LogCapture : public testsupport::RunLogCapture {
 public:
     LogCapture();
-    ~LogCapture();
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-    std::string text() const;
-    bool contains(const std::string& piece) const { return text().find(piece) != std::string::npos; }
-
-private:
-    std::string file_;
-    size_t start_ = 0;
 };
 
 // The process's clock and network while the tests run: installed once, before the reporter's
