@@ -42,7 +42,7 @@ void RoundRectPath(cairo_t* cr, double x, double y, double w, double h, double r
     cairo_close_path(cr);
 }
 
-// UTF-8 text of the runs with, for each wide character index, its byte offset (size + 1 entries).
+// UTF-8 text of the runs with the byte range of each run.
 struct JoinedText {
     std::string utf8;
     std::vector<int> runStart;  // byte offset of each run
@@ -96,11 +96,10 @@ void BuildLayout(cairo_t* cr, Layout& out, const std::vector<TextRun>& runs, int
 {
     out.layout = pango_cairo_create_layout(cr);
     SetupContext(out.layout);
-    const bool singleLine = (format & text::SingleLine) != 0 || (format & text::WordBreak) == 0;
     const bool wrap = (format & text::WordBreak) != 0 && !(format & text::SingleLine);
     PangoAttrList* attrs = pango_attr_list_new();
     for (const TextRun& run : runs) {
-        std::string piece = ToUtf8(run.text, singleLine && !wrap && (format & text::SingleLine));
+        std::string piece = ToUtf8(run.text, (format & text::SingleLine) != 0);
         int start = static_cast<int>(out.text.utf8.size());
         out.text.utf8 += piece;
         int end = static_cast<int>(out.text.utf8.size());

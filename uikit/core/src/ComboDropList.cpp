@@ -135,7 +135,6 @@ void ComboDropList::DoPaint(Canvas& canvas, const Rect& paintRect)
             canvas.FillRect(r, style.hotBkColor);
             text = style.hotTextColor;
         }
-        TextRun run;
         std::vector<TextRun> runs;
         if (manager_) {
             // The item's own markup, drawn in the list's item font and colour.

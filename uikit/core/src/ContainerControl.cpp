@@ -131,6 +131,28 @@ void ContainerControl::LineUp() { SetScrollPos(GetScrollPos() - (vScroll_ ? vScr
 
 void ContainerControl::LineDown() { SetScrollPos(GetScrollPos() + (vScroll_ ? vScroll_->GetLineSize() : scrollStep_)); }
 
+void ContainerControl::OnScrollPosChanged()
+{
+    // Only a laid-out container with overflowing content scrolls, so the bar is showing: the
+    // children sit beside it, as the last layout placed them.
+    LayoutChildren(vScroll_ ? BesideBar(ContentRect()) : ContentRect());
+    Invalidate();
+}
+
+Rect ContainerControl::ContentRect() const
+{
+    Rect inner = pos_.Deflate(inset_);
+    inner.right = std::max(inner.left, inner.right);
+    inner.bottom = std::max(inner.top, inner.bottom);
+    return inner;
+}
+
+Rect ContainerControl::BesideBar(Rect inner) const
+{
+    inner.right = std::max(inner.left, inner.right - vScroll_->GetBarWidth());
+    return inner;
+}
+
 void ContainerControl::SetManager(PaintManager* manager, Control* parent, bool init)
 {
     for (auto& item : items_)
@@ -320,11 +342,7 @@ void ContainerControl::ProcessScroll(const Rect& inner, int contentHeight)
 void ContainerControl::SetPos(const Rect& rect, bool needInvalidate)
 {
     Control::SetPos(rect, needInvalidate);
-    Rect inner = pos_.Deflate(inset_);
-    if (inner.right < inner.left)
-        inner.right = inner.left;
-    if (inner.bottom < inner.top)
-        inner.bottom = inner.top;
+    const Rect inner = ContentRect();
     if (!vScroll_) {
         LayoutChildren(inner);
         return;
@@ -332,8 +350,7 @@ void ContainerControl::SetPos(const Rect& rect, bool needInvalidate)
     // Lay out once at full width; with overflowing content, again beside the bar.
     int content = LayoutChildren(inner);
     if (content > inner.Height()) {
-        Rect narrow = inner;
-        narrow.right = std::max(narrow.left, narrow.right - vScroll_->GetBarWidth());
+        const Rect narrow = BesideBar(inner);
         vScroll_->SetScrollRange(std::max(0, content - inner.Height()));
         content = LayoutChildren(narrow);
         int range = std::max(0, content - inner.Height());

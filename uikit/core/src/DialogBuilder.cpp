@@ -78,9 +78,8 @@ bool OutOfRange(const std::wstring& value)
         for (wchar_t c : part)
             if (c >= L'0' && c <= L'9')
                 digits = true;
-        if (digits && !ParseInt(part, n))
-            return true;  // too many digits for an int
-        if (digits && ParseInt(part, n) && (n < -kCoordLimit - 1 || n > kCoordLimit))
+        // Too many digits for an int fails to parse.
+        if (digits && (!ParseInt(part, n) || n < -kCoordLimit - 1 || n > kCoordLimit))
             return true;
         if (comma == std::wstring::npos)
             break;

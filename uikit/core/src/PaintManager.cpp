@@ -139,8 +139,6 @@ void PaintManager::ReapControl(Control* control)
         if (NativeWindow* native = GetNativeWindow())
             native->SetCapture(false);
     }
-    if (pressed_ == control)
-        pressed_ = nullptr;
     if (toolTipControl_ == control)
         toolTipControl_ = nullptr;
     KillTimers(control);
@@ -708,7 +706,6 @@ bool PaintManager::MessageHandler(unsigned message, WParam wParam, LParam lParam
     case msg::MouseMove: {
         Point pt = PointFromLParam(lParam);
         mousePos_ = pt;
-        mouseInside_ = true;
         ControlEvent e;
         e.type = EventType::MouseMove;
         e.mouse = pt;
@@ -740,7 +737,6 @@ bool PaintManager::MessageHandler(unsigned message, WParam wParam, LParam lParam
         return false;
     }
     case msg::MouseLeave:
-        mouseInside_ = false;
         if (!captured_)
             UpdateHot(nullptr, mousePos_);
         return false;
@@ -756,20 +752,13 @@ bool PaintManager::MessageHandler(unsigned message, WParam wParam, LParam lParam
         Control* target = FindControl(pt);
         if (!target || !target->IsEnabled())
             return false;
-        // A quick second press at the same place is a double click, whatever the host reports.
-        bool dbl = message == msg::LButtonDblClk;
-        if (target != popup_.get()) {
-            if (target->IsKeyboardEnabled())
-                SetFocus(target);
-        }
+        if (target != popup_.get() && target->IsKeyboardEnabled())
+            SetFocus(target);
         if (!live_.count(target))
             return true;
         SetCapture(target);
-        pressed_ = target;
-        lastClickTime_ = now;
-        lastClickPos_ = pt;
         ControlEvent e;
-        e.type = dbl ? EventType::DblClick : EventType::ButtonDown;
+        e.type = message == msg::LButtonDblClk ? EventType::DblClick : EventType::ButtonDown;
         e.mouse = pt;
         e.keyState = static_cast<unsigned>(wParam);
         e.timestamp = now;
@@ -781,7 +770,6 @@ bool PaintManager::MessageHandler(unsigned message, WParam wParam, LParam lParam
         mousePos_ = pt;
         Control* target = captured_ ? captured_ : FindControl(pt);
         ReleaseCapture();
-        pressed_ = nullptr;
         if (!target)
             return false;
         ControlEvent e;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "ImageAttributes.h"
 #include "uikit/PaintManager.h"
 
 namespace uikit {

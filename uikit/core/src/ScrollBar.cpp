@@ -25,12 +25,10 @@ void ScrollBar::SetScrollPos(int pos)
     if (pos == scrollPos_)
         return;
     scrollPos_ = pos;
-    if (owner_) {
-        owner_->SetPos(owner_->GetPos());
-        owner_->Invalidate();
-    } else {
+    if (owner_)
+        owner_->OnScrollPosChanged();
+    else
         Invalidate();
-    }
 }
 
 void ScrollBar::SetPos(const Rect& rect, bool needInvalidate) { Control::SetPos(rect, needInvalidate); }

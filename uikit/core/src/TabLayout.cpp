@@ -51,26 +51,21 @@ int TabLayout::LayoutChildren(const Rect& inner)
 {
     // Pages keep their own visibility flag; the tab decides which one is shown.
     ApplySelection();
-    int content = 0;
     Control* page = GetItemAt(curSel_);
-    for (int i = 0; i < GetCount(); ++i) {
-        Control* child = GetItemAt(i);
-        if (child != page)
-            continue;
-        if (child->IsFloat()) {
-            PlaceFloat(child, inner);
-            continue;
-        }
-        Rect r = inner.Deflate(child->GetPadding());
-        Size sz = child->EstimateSize({r.Width(), r.Height()});
-        if (sz.cx > 0)
-            r.right = r.left + sz.cx;
-        if (sz.cy > 0)
-            r.bottom = r.top + sz.cy;
-        child->SetPos(r);
-        content = r.Height();
+    if (!page)
+        return 0;
+    if (page->IsFloat()) {
+        PlaceFloat(page, inner);
+        return 0;
     }
-    return content;
+    Rect r = inner.Deflate(page->GetPadding());
+    Size sz = page->EstimateSize({r.Width(), r.Height()});
+    if (sz.cx > 0)
+        r.right = r.left + sz.cx;
+    if (sz.cy > 0)
+        r.bottom = r.top + sz.cy;
+    page->SetPos(r);
+    return r.Height();
 }
 
 }  // namespace uikit

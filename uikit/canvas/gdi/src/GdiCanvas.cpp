@@ -409,6 +409,12 @@ void GdiCanvas::BlendCoverage(int x, int y, int width, int height, const std::ui
     }
 }
 
+bool GdiCanvas::IntersectsClip(const Rect& rect) const
+{
+    const Rect clip = clips_.empty() ? Rect{0, 0, size_.cx, size_.cy} : clips_.back().rect;
+    return !clip.Intersect(rect).IsEmpty();
+}
+
 void GdiCanvas::DrawTextRuns(const Rect& rect, const std::vector<TextRun>& runs, unsigned format, TextLayoutInfo* info)
 {
     Text().Draw(*this, rect, runs, format, info);

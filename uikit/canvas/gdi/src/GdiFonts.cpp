@@ -178,6 +178,11 @@ bool GdiFonts::HasGlyphsLocked(HFONT font, const wchar_t* text, int count)
 std::wstring GdiFonts::FallbackFace(const FontSpec& style, char32_t cp, char cjkHint)
 {
     std::lock_guard<std::mutex> lock(mutex_);
+    const auto key = std::make_tuple(cp, cjkHint, std::max(1, std::min(style.size, 512)), style.bold, style.italic);
+    auto known = fallback_.find(key);
+    if (known != fallback_.end())
+        return known->second;
+    std::wstring& chosen = fallback_[key];
     wchar_t text[2];
     int count = 1;
     if (cp >= 0x10000) {
@@ -190,10 +195,12 @@ std::wstring GdiFonts::FallbackFace(const FontSpec& style, char32_t cp, char cjk
     for (const auto& face : ScriptFaces(cp, cjkHint)) {
         if (!IsInstalled(face))
             continue;
-        if (count == 2 || HasGlyphsLocked(FontLocked(style, face), text, count))
-            return face;
+        if (count == 2 || HasGlyphsLocked(FontLocked(style, face), text, count)) {
+            chosen = face;
+            break;
+        }
     }
-    return std::wstring();
+    return chosen;
 }
 
 GdiFonts::Metrics GdiFonts::GetMetrics(HFONT font)

@@ -48,6 +48,9 @@ private:
     std::map<std::wstring, bool> installed_;
     std::map<std::wstring, std::wstring> mapped_;
     std::map<HFONT, Metrics> metrics_;
+    // FallbackFace's answers by code point, CJK hint, size, bold and italic: asked per character
+    // of every text drawn that the layout's face cannot show.
+    std::map<std::tuple<char32_t, char, int, bool, bool>, std::wstring> fallback_;
 };
 
 }  // namespace uikit

@@ -465,7 +465,9 @@ void GdiText::Render(GdiCanvas& canvas, const wchar_t* text, int count, HFONT fo
     // Room for what draws outside the advance: italics, marks above and below.
     const int pad = std::max(4, (m.ascent + m.descent) / 2);
     const int w = width + 2 * pad, h = m.ascent + m.descent + 2 * pad;
-    if (w <= 0 || h <= 0 || !EnsureScratch(w, h))
+    const int left = x - pad, top = baseline - m.ascent - pad;
+    // Pieces outside the clip (the hidden lines of a scrolled text) are not rasterised at all.
+    if (w <= 0 || h <= 0 || !canvas.IntersectsClip({left, top, left + w, top + h}) || !EnsureScratch(w, h))
         return;
     for (int j = 0; j < h; ++j)
         std::memset(scratchBits_ + static_cast<std::ptrdiff_t>(j) * scratchSize_.cx, 0, static_cast<std::size_t>(w) * 4);
@@ -493,7 +495,7 @@ void GdiText::Render(GdiCanvas& canvas, const wchar_t* text, int count, HFONT fo
             out[i] = static_cast<std::uint8_t>(std::max({p & 0xFFu, (p >> 8) & 0xFFu, (p >> 16) & 0xFFu}));
         }
     }
-    canvas.BlendCoverage(x - pad, baseline - m.ascent - pad, w, h, coverage_.data(), w, color);
+    canvas.BlendCoverage(left, top, w, h, coverage_.data(), w, color);
 }
 
 void GdiText::Draw(GdiCanvas& canvas, const Rect& rect, const std::vector<TextRun>& runs, unsigned format,

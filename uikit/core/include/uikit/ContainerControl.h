@@ -47,6 +47,8 @@ public:
     void SetScrollPos(int pos);
     void LineUp();
     void LineDown();
+    // The scroll bar moved: the children follow at the new offset. Sizes and range stay as laid out.
+    virtual void OnScrollPosChanged();
 
     void SetManager(PaintManager* manager, Control* parent, bool init = true) override;
     Control* FindControl(const std::wstring& name) override;
@@ -75,6 +77,11 @@ protected:
     // painted. The flowed children by default.
     virtual void PaintContent(Canvas& canvas, const Rect& inner, const Rect& visible);
     void OnVisibilityChanged() override;
+
+    // The position less the inset, never of negative size.
+    Rect ContentRect() const;
+    // `inner` less the scroll bar's width on the right.
+    Rect BesideBar(Rect inner) const;
 
     std::vector<std::unique_ptr<Control>> items_;
     Rect inset_;

@@ -185,7 +185,6 @@ public:
     static constexpr std::uintptr_t kControlTimerBase = 0x7F000000u;
 
 private:
-    void DispatchMouse(EventType type, Point point, unsigned keyState, WParam wParam);
     void DeliverEvent(Control* control, ControlEvent& event);
     // An event that carries only its type, the mouse point and the time.
     void DeliverEvent(Control* control, EventType type, Point mouse = {});
@@ -224,9 +223,7 @@ private:
     Control* focus_ = nullptr;
     Control* hot_ = nullptr;
     Control* captured_ = nullptr;
-    Control* pressed_ = nullptr;
     Point mousePos_;
-    bool mouseInside_ = false;
     struct ControlTimer {
         Control* control;
         unsigned id;
@@ -243,8 +240,6 @@ private:
     std::unordered_map<const Control*, bool> live_;    // controls attached to this manager
     std::unique_ptr<Bitmap> measureBitmap_;
     std::unique_ptr<Canvas> measureCanvas_;
-    std::int64_t lastClickTime_ = 0;
-    Point lastClickPos_;
 };
 
 }  // namespace uikit

@@ -24,6 +24,8 @@ public:
     // Height of the wrapped text at the current width (0 before the first layout).
     int GetTextHeight() const { return textHeight_; }
 
+    // The text is drawn at the offset when painted; nothing to lay out again.
+    void OnScrollPosChanged() override { Invalidate(); }
     void DoEvent(ControlEvent& event) override;
     bool SetAttribute(const std::wstring& name, const std::wstring& value) override;
 

@@ -366,7 +366,7 @@ void GtkNativeWindow::Invalidate(const Rect& rect)
     Rect r = rect.Intersect({0, 0, rect_.Width(), rect_.Height()});
     if (r.IsEmpty())
         return;
-    kitDirty_ = kitDirty_.IsEmpty() ? r : kitDirty_.Union(r);
+    kitDirty_ = kitDirty_.Union(r);
     if (window_)
         gtk_widget_queue_draw_area(window_, r.left, r.top, r.Width(), r.Height());
 }

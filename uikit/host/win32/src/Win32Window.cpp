@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <set>
 
 #include "uikit/GdiCanvas.h"
 #include "uikit/Win32Host.h"
@@ -18,26 +17,18 @@ HINSTANCE Instance() { return GetModuleHandleW(nullptr); }
 // One window class per name; the first window of a name decides its class style.
 bool RegisterClassOnce(const std::wstring& name, unsigned classStyle, WNDPROC proc)
 {
-    static std::set<std::wstring> registered;
-    if (registered.count(name))
-        return true;
     WNDCLASSEXW wc = {};
     wc.cbSize = sizeof wc;
-    if (GetClassInfoExW(Instance(), name.c_str(), &wc)) {
-        registered.insert(name);
+    if (GetClassInfoExW(Instance(), name.c_str(), &wc))
         return true;
-    }
     wc = WNDCLASSEXW{};
     wc.cbSize = sizeof wc;
     wc.style = classStyle;
     wc.lpfnWndProc = proc;
     wc.hInstance = Instance();
-    wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // IDC_ARROW
+    wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
     wc.lpszClassName = name.c_str();
-    if (!RegisterClassExW(&wc))
-        return false;
-    registered.insert(name);
-    return true;
+    return RegisterClassExW(&wc) != 0;
 }
 
 LPCWSTR CursorId(CursorKind kind)

@@ -44,6 +44,8 @@ public:
     // Blends `coverage` (one byte per pixel, `width` x `height`, rows `pitch` bytes apart) in
     // `color` at (x, y), inside the clip: how rasterised text lands on the canvas.
     void BlendCoverage(int x, int y, int width, int height, const std::uint8_t* coverage, int pitch, Color color);
+    // Whether any of `rect` lies inside the current clip.
+    bool IntersectsClip(const Rect& rect) const;
 
 private:
     struct Clip {
