@@ -4,16 +4,10 @@
 #include <mutex>
 #include <vector>
 
-#include <easylogging++.h>
-
 #include "CDownloadThread.h"
-#include "CLibcurlTool.h"
 #include "platform/codepage.h"
 
-CDownloadThreadManager::CDownloadThreadManager(const char* localPath) : m_localPath(localPath ? localPath : "")
-{
-    CLibcurlTool::globalInit();
-}
+CDownloadThreadManager::CDownloadThreadManager(const char* localPath) : m_localPath(localPath ? localPath : "") {}
 
 CDownloadThreadManager::~CDownloadThreadManager()
 {

@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
-#include <mutex>
 
 #include <easylogging++.h>
 
 #include "CDownloadThread.h"
-#include "platform/tls.h"
+#include "CurlPoster.h"
 
 namespace {
 
@@ -29,26 +28,17 @@ constexpr long MaxRedirects = 5;
 // Receive buffer of a ranged GET: large reads mean few callbacks and few writes per range.
 constexpr long RangeReceiveBuffer = 256 * 1024;
 
-// Peers are always verified: against the caller's CA file, or else the system's roots plus the roots
-// that the trust store of the Linux build holds (the test CA). Returns the result of switching verification on, which the
-// callers check before a transfer (a missing handle fails there).
+// Peers are always verified: against the caller's CA file, or else the machine's roots. Returns the
+// result of switching verification on, which the callers check before a transfer (a missing handle
+// fails there).
 CURLcode verifyPeers(CURL* curl, const char* caFile = nullptr)
 {
     const CURLcode result = curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (caFile) {
+    if (caFile)
         curl_easy_setopt(curl, CURLOPT_CAINFO, caFile);
-        return result;
-    }
-    const platform::TlsRoots roots = platform::tlsRoots();
-    if (roots.nativeStore) curl_easy_setopt(curl, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_NATIVE_CA));
-    if (!roots.caBundlePem.empty()) {
-        curl_blob blob{};
-        blob.data = const_cast<char*>(roots.caBundlePem.data());
-        blob.len = roots.caBundlePem.size();
-        blob.flags = CURL_BLOB_COPY;
-        curl_easy_setopt(curl, CURLOPT_CAINFO_BLOB, &blob);
-    }
+    else
+        UseMachineRoots(curl);
     return result;
 }
 
@@ -116,8 +106,8 @@ size_t writeStringFunc(void* data, size_t size, size_t count, void* text)
 
 void CLibcurlTool::globalInit()
 {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_ALL); });
+    // One set-up for the process, shared with the service client.
+    EnsureCurlGlobalInit();
 }
 
 CLibcurlTool::CLibcurlTool() : m_curl(nullptr), m_owned(true)

@@ -27,6 +27,20 @@ void EnsureCurlGlobalInit()
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
+void UseMachineRoots(void* curl)
+{
+    if (!curl) return;
+    const platform::TlsRoots roots = platform::tlsRoots();
+    if (roots.nativeStore) curl_easy_setopt(curl, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_NATIVE_CA));
+    if (!roots.caBundlePem.empty()) {
+        curl_blob blob{};
+        blob.data = const_cast<char*>(roots.caBundlePem.data());
+        blob.len = roots.caBundlePem.size();
+        blob.flags = CURL_BLOB_COPY;
+        curl_easy_setopt(curl, CURLOPT_CAINFO_BLOB, &blob);
+    }
+}
+
 CurlPoster::CurlPoster()
 {
     EnsureCurlGlobalInit();
@@ -36,7 +50,8 @@ CurlPoster::CurlPoster()
         return;
     }
     SetOptions();
-    SetTrustedRoots();
+    // The machine's roots, read once: the handle lives for one run of the program.
+    UseMachineRoots(handle_);
 }
 
 void CurlPoster::SetOptions()
@@ -76,22 +91,6 @@ void CurlPoster::SetOptions()
         return;
     }
     curl_easy_setopt(curl, CURLOPT_MAXREDIRS, MaxRedirects);
-}
-
-// The machine's roots, read once: the handle lives for one run of the program.
-void CurlPoster::SetTrustedRoots()
-{
-    CURL* curl = static_cast<CURL*>(handle_);
-    if (!curl) return;
-    const platform::TlsRoots roots = platform::tlsRoots();
-    if (roots.nativeStore) curl_easy_setopt(curl, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_NATIVE_CA));
-    if (!roots.caBundlePem.empty()) {
-        curl_blob blob;
-        blob.data = const_cast<char*>(roots.caBundlePem.data());
-        blob.len = roots.caBundlePem.size();
-        blob.flags = CURL_BLOB_COPY;
-        curl_easy_setopt(curl, CURLOPT_CAINFO_BLOB, &blob);
-    }
 }
 
 CurlPoster::~CurlPoster()

@@ -21,7 +21,6 @@ public:
 
 private:
     void SetOptions();
-    void SetTrustedRoots();
 
     std::string response_;
     int status_ = 200;
@@ -30,3 +29,7 @@ private:
 
 // libcurl's process-wide set-up, once; every user of libcurl calls it before its first handle.
 void EnsureCurlGlobalInit();
+
+// Points a libcurl easy handle (CURL*) at the machine's roots: the system's store, plus the roots that
+// the trust store of the Linux build holds. Read anew at each call, so a root added meanwhile counts.
+void UseMachineRoots(void* curl);
