@@ -5,6 +5,7 @@
 #include <io.h>
 #include <stdio.h>
 
+#include "platform/codepage.h"
 #include "platform/files.h"
 #include "Win32Handles.h"
 
@@ -123,18 +124,9 @@ public:
         return true;
     }
 
-    // The narrow form the system's own "A" functions and fopen accept: the machine's ANSI code page.
-    std::string hostPath(const std::wstring& path) override
-    {
-        if (path.empty()) return {};
-        int size = ::WideCharToMultiByte(CP_ACP, 0, path.c_str(), static_cast<int>(path.size()), nullptr, 0,
-                                         nullptr, nullptr);
-        if (size <= 0) return {};
-        std::string out(static_cast<size_t>(size), '\0');
-        ::WideCharToMultiByte(CP_ACP, 0, path.c_str(), static_cast<int>(path.size()), &out[0], size, nullptr,
-                              nullptr);
-        return out;
-    }
+    // The narrow form the system's own "A" functions and fopen accept: the machine's ANSI code page
+    // (GetACP, not CP_ACP, which here would mean the configured one).
+    std::string hostPath(const std::wstring& path) override { return wideToMultiByte(path, ::GetACP()); }
 };
 
 }  // namespace

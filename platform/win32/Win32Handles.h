@@ -45,12 +45,14 @@ struct CloseRegKey { void operator()(HKEY k) const { ::RegCloseKey(k); } };
 using UniqueHandle = UniqueResource<HANDLE, CloseKernelHandle>;
 using UniqueRegKey = UniqueResource<HKEY, CloseRegKey>;
 
-class UniqueSnapshot {  // a Toolhelp snapshot, INVALID_HANDLE_VALUE when none
+// For the INVALID_HANDLE_VALUE kind: a cast, so it cannot be UniqueResource's Empty argument.
+template <class Close>
+class UniqueHandleOrInvalid {
 public:
-    explicit UniqueSnapshot(HANDLE h = INVALID_HANDLE_VALUE) : h_(h) {}
-    ~UniqueSnapshot() { if (h_ != INVALID_HANDLE_VALUE) ::CloseHandle(h_); }
-    UniqueSnapshot(const UniqueSnapshot&) = delete;
-    UniqueSnapshot& operator=(const UniqueSnapshot&) = delete;
+    explicit UniqueHandleOrInvalid(HANDLE h = INVALID_HANDLE_VALUE) : h_(h) {}
+    ~UniqueHandleOrInvalid() { if (h_ != INVALID_HANDLE_VALUE) Close()(h_); }
+    UniqueHandleOrInvalid(const UniqueHandleOrInvalid&) = delete;
+    UniqueHandleOrInvalid& operator=(const UniqueHandleOrInvalid&) = delete;
     HANDLE get() const { return h_; }
     explicit operator bool() const { return h_ != INVALID_HANDLE_VALUE; }
 
@@ -58,18 +60,10 @@ private:
     HANDLE h_;
 };
 
-class UniqueFindHandle {
-public:
-    explicit UniqueFindHandle(HANDLE h = INVALID_HANDLE_VALUE) : h_(h) {}
-    ~UniqueFindHandle() { if (h_ != INVALID_HANDLE_VALUE) ::FindClose(h_); }
-    UniqueFindHandle(const UniqueFindHandle&) = delete;
-    UniqueFindHandle& operator=(const UniqueFindHandle&) = delete;
-    HANDLE get() const { return h_; }
-    explicit operator bool() const { return h_ != INVALID_HANDLE_VALUE; }
+struct CloseFindHandle { void operator()(HANDLE h) const { ::FindClose(h); } };
 
-private:
-    HANDLE h_;
-};
+using UniqueSnapshot = UniqueHandleOrInvalid<CloseKernelHandle>;  // a Toolhelp snapshot
+using UniqueFindHandle = UniqueHandleOrInvalid<CloseFindHandle>;
 
 // A COM interface pointer released on destruction.
 template <class I>

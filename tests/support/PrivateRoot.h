@@ -1,6 +1,7 @@
 // Gives a test process a Windows-like world of its own (the posix build's KORVANE_ROOT): made
 // before any platform service is used, removed when the process ends, inherited by the programs it
-// starts. Nothing happens on Windows, or when a parent process already chose a root.
+// starts (kept when KORVANE_KEEP_TEST_ROOT is set). Nothing happens on Windows, or when a parent
+// process already chose a root.
 #pragma once
 
 #include <string>

@@ -261,6 +261,32 @@ TEST_F(ControlTest, ReadOnlyRichEditScrollsItsText)
     EXPECT_EQ(licence->GetText().find(L"x"), std::wstring::npos);
 }
 
+TEST_F(UikitTest, ScrolledLayoutMovesItsChildrenBesideTheBar)
+{
+    TestSkin skin{{{"scroll.xml", WindowXml("size=\"200,100\"", R"(
+  <VerticalLayout name="list" vscrollbar="true" scrollstepsize="25">
+    <Button name="first" height="40"/>
+    <Button name="second" height="40"/>
+    <Button name="third" height="40"/>
+  </VerticalLayout>)")}}};
+    TestWindow window(L"scroll.xml");
+    ASSERT_NE(window.Create(kNoWindow, L"scroll", style::Popup | style::Visible, 0), kNoWindow);
+    host.RunUntilIdle();
+    auto* list = window.FindAs<VerticalLayout>(L"list");
+    ASSERT_TRUE(list && list->GetVerticalScrollBar());
+    ASSERT_EQ(list->GetScrollRange(), 20);
+    const Rect laidOut = window.Find(L"second")->GetPos();
+    const int barLeft = list->GetVerticalScrollBar()->GetPos().left;
+    EXPECT_EQ(laidOut.right, barLeft);
+
+    host.Wheel(window, list->GetPos().Center(), -120);
+    ASSERT_EQ(list->GetScrollPos(), 20);  // one step, clamped to the range
+    EXPECT_EQ(window.Find(L"second")->GetPos(), laidOut.Offset(0, -20));
+    EXPECT_EQ(list->GetScrollRange(), 20);
+    list->SetScrollPos(0);
+    EXPECT_EQ(window.Find(L"second")->GetPos(), laidOut);
+}
+
 TEST_F(ControlTest, EscapeClosesByDefault)
 {
     host.PressKey(window, key::Escape);
