@@ -8,10 +8,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup-machine.sh --linux-only >/dev/null
-if [ ! -f build/linux/build.ninja ]; then
-  cmake --preset linux >/dev/null
-fi
-cmake --build build/linux --target korvane-simulator -j"$(nproc)" >/dev/null
 echo "The setup application is not built yet: running the service client and the event reporter"
 echo "against the maker-services simulator."
-exec build/linux/tools/simulator/korvane-simulator --demo --seconds 3 "$@"
+exec bash tools/simulator/run.sh --demo --seconds 3 "$@"

@@ -28,28 +28,24 @@ windows_pkgs=(
 )
 
 missing() {
-  local p out=()
+  local p
   for p in "$@"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || out+=("$p")
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || echo "$p"
   done
-  echo "${out[@]:-}"
 }
 
-need=$(missing "${linux_pkgs[@]}")
+need=($(missing "${linux_pkgs[@]}"))
 if [ "$want_windows" = 1 ]; then
   if ! dpkg --print-foreign-architectures | grep -qx i386; then
     $SUDO dpkg --add-architecture i386
-    need="$need force-update"
   fi
-  need="$need $(missing "${windows_pkgs[@]}")"
+  need+=($(missing "${windows_pkgs[@]}"))
 fi
-need=$(echo "$need" | xargs -n1 2>/dev/null | grep -v '^force-update$' | xargs || true)
-if [ -n "$need" ] || [ ! -d /var/lib/apt/lists ] || [ -z "$(ls /var/lib/apt/lists 2>/dev/null | grep -i i386 || true)" -a "$want_windows" = 1 ]; then
+# The package lists are read only when something is missing (wine32:i386 is, right after the
+# i386 architecture has been added).
+if [ ${#need[@]} -gt 0 ]; then
   $SUDO apt-get update -q
-fi
-if [ -n "$need" ]; then
-  echo "installing: $need"
-  # shellcheck disable=SC2086
-  $SUDO apt-get install -y -q --no-install-recommends $need
+  echo "installing: ${need[*]}"
+  $SUDO apt-get install -y -q --no-install-recommends "${need[@]}"
 fi
 echo "machine ready"

@@ -98,24 +98,31 @@ check_imports() {
   return $bad
 }
 
+# Sets `deps` to the Windows dependency prefix of an arch (cmake/win-deps.sh); false, with the
+# failure counted, when it cannot be made.
+win_deps() {
+  deps=$(KORVANE_WIN_ARCH=$1 bash cmake/win-deps.sh | tail -n 1)
+  if [ -z "$deps" ] || [ ! -d "$deps" ]; then
+    failed_runs+=("windows $1 (dependencies)"); total_fail=$((total_fail + 1)); return 1
+  fi
+}
+
 if [ "$linux_only" = 0 ]; then
-  echo "=== Windows dependencies"
-  deps32=$(bash cmake/win-deps.sh | tail -n 1)
-  deps64=$(KORVANE_WIN_ARCH=x86_64 bash cmake/win-deps.sh | tail -n 1)
-  if [ -z "$deps32" ] || [ ! -d "$deps32" ] || [ -z "$deps64" ] || [ ! -d "$deps64" ]; then
-    failed_runs+=("windows (dependencies)"); total_fail=$((total_fail + 1))
-  else
-    # The shipped 32-bit build. Its tests run under Wine where the machine can run 32-bit programs;
-    # elsewhere the same sources are tested from the 64-bit build below.
-    if build windows --preset windows -DKORVANE_WIN_DEPS="$deps32"; then
-      if ! check_imports build/windows; then failed_runs+=("windows (imports)"); total_fail=$((total_fail + 1)); fi
-      if WINEARCH=win32 bash tools/wine/wine-prefix.sh --check 2>/dev/null; then
-        run_ctest windows build/windows
-      else
-        echo "32-bit programs cannot run on this machine: the Windows tests run from the x86_64 build"
-      fi
+  # The shipped 32-bit build. Its tests run under Wine where the machine can run 32-bit programs;
+  # elsewhere the same sources are built for x86_64 and tested from there.
+  run32=0
+  WINEARCH=win32 bash tools/wine/wine-prefix.sh --check 2>/dev/null && run32=1
+  echo "=== Windows dependencies (i686)"
+  if win_deps i686 && build windows --preset windows -DKORVANE_WIN_DEPS="$deps"; then
+    if ! check_imports build/windows; then failed_runs+=("windows (imports)"); total_fail=$((total_fail + 1)); fi
+    if [ "$run32" = 1 ]; then run_ctest windows build/windows; fi
+  fi
+  if [ "$run32" = 0 ]; then
+    echo "32-bit programs cannot run on this machine: the Windows tests run from the x86_64 build"
+    echo "=== Windows dependencies (x86_64)"
+    if win_deps x86_64 && build windows64 --preset windows64 -DKORVANE_WIN_DEPS="$deps"; then
+      run_ctest windows64 build/windows64
     fi
-    if build windows64 --preset windows64 -DKORVANE_WIN_DEPS="$deps64"; then run_ctest windows64 build/windows64; fi
   fi
 fi
 

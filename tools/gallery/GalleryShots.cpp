@@ -1,7 +1,8 @@
 #include "GalleryShots.h"
 
 #include <cstdio>
-#include <sys/stat.h>
+#include <filesystem>
+#include <system_error>
 
 #include "GalleryWindow.h"
 #include "LanguageTexts.h"
@@ -13,16 +14,9 @@ namespace {
 // mkdir -p
 bool MakeFolder(const std::string& path)
 {
-    for (std::size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
-        std::string part = path.substr(0, slash);
-        struct stat st;
-        if (stat(part.c_str(), &st) != 0 && mkdir(part.c_str(), 0755) != 0)
-            return false;
-        if (slash == std::string::npos)
-            break;
-    }
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    std::error_code error;
+    std::filesystem::create_directories(path, error);
+    return !error && std::filesystem::is_directory(path, error);
 }
 
 }  // namespace

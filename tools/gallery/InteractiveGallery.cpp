@@ -1,6 +1,6 @@
 #include "InteractiveGallery.h"
 
-#include <chrono>
+#include <algorithm>
 #include <thread>
 
 #include "GalleryWindow.h"
@@ -14,6 +14,7 @@
 namespace {
 
 constexpr std::uintptr_t kProgressTimer = 1;
+constexpr std::uintptr_t kQuitTimer = 2;
 constexpr std::uintptr_t kLaunchTimer = 1000;
 constexpr unsigned kF2 = 0x71, kF3 = 0x72, kF5 = 0x74, kF7 = 0x76;
 
@@ -47,16 +48,9 @@ int InteractiveGallery::Run(std::int64_t quitAfterMs)
         int first = view_;
         uikit::MessageQueue::Get().InvokeAsync([this, first] { Navigate(first); });
     }
-    std::thread stopper;
-    if (quitAfterMs > 0) {
-        stopper = std::thread([quitAfterMs] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(quitAfterMs));
-            uikit::MessageQueue::Get().PostQuitMessage(0);
-        });
-    }
+    if (quitAfterMs > 0)
+        main_->SetTimer(kQuitTimer, static_cast<unsigned>(std::min<std::int64_t>(quitAfterMs, 0x7FFFFFFF)));
     int code = uikit::MessageQueue::Get().Run();
-    if (stopper.joinable())
-        stopper.join();
     main_->onFinal = nullptr;
     delete main_;  // takes its window down if it is still there
     main_ = nullptr;
@@ -189,6 +183,10 @@ bool InteractiveGallery::OnPopupNotify(GalleryWindow& window, uikit::Notificatio
 
 void InteractiveGallery::OnMainTimer(GalleryWindow& window, std::uintptr_t id)
 {
+    if (id == kQuitTimer) {
+        uikit::MessageQueue::Get().PostQuitMessage(0);
+        return;
+    }
     if (id != kProgressTimer)
         return;
     progress_ += 1.5;

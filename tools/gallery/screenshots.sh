@@ -6,7 +6,7 @@
 #
 # usage: tools/gallery/screenshots.sh OUT_DIR [--linux-build DIR] [--windows-build DIR]
 #            [--languages "0 8 16"] [--views "setting launch"] [--only headless|gtk|wine]
-# Defaults: build/linux and build/windows-x64 (the 64-bit Windows build: this is what Wine runs
+# Defaults: build/linux and build/windows64 (the 64-bit Windows build: this is what Wine runs
 # on machines without 32-bit support; cmake/toolchain-mingw-x86_64.cmake), languages of every
 # script (English, Japanese, Chinese, Arabic, traditional Chinese, Korean, Hindi, Thai, Russian),
 # the views of the main window, a message box and the launch window.
@@ -16,7 +16,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 root=$(cd "$here/../.." && pwd)
 out=""
 linux_build="$root/build/linux"
-windows_build="$root/build/windows-x64"
+windows_build="$root/build/windows64"
 languages="0 1 2 6 8 10 11 15 16"
 views="setting settings-panel license-panel installing finished failed msgbox-cancel msgbox-patherror launch"
 only=""
