@@ -12,8 +12,6 @@
 
 namespace {
 
-// After a request that brought nothing the range waits this long before it is asked for again.
-constexpr uint64_t RetryDelayMs = 500;
 // Received bytes go to the file once this many wait, or once the oldest has waited this long.
 constexpr size_t WriteBlockBytes = 256 * 1024;
 constexpr uint64_t WriteDelayMs = 500;
@@ -86,12 +84,6 @@ CDownloadThread::~CDownloadThread()
     Quit();
 }
 
-void CDownloadThread::waitOutRetryDelay(const Task& task)
-{
-    const uint64_t now = platform::clock().tickCount();
-    if (task.RetryTick > now && !quitting()) platform::clock().sleep(static_cast<unsigned long>(task.RetryTick - now));
-}
-
 int CDownloadThread::Run()
 {
     Task* task = currentTask();
@@ -101,7 +93,10 @@ int CDownloadThread::Run()
         task->TaskStatus.store(TaskStatusDone);
         return 1;
     }
-    waitOutRetryDelay(*task);
+    if (abandoning()) {
+        task->TaskStatus.store(TaskStatusTried);
+        return 1;
+    }
 
     m_transfer = RangeTransfer();
     m_transfer.from = m_transfer.next = m_transfer.written = task->DownloadedPos.load();
@@ -120,7 +115,6 @@ int CDownloadThread::Run()
                   << " Write:" << m_transfer.written - before << " Task EndPos:" << task->EndPos;
 
     task->RequestTimes.fetch_add(1);
-    task->RetryTick = m_transfer.written > m_transfer.from ? 0 : platform::clock().tickCount() + RetryDelayMs;
     task->TaskStatus.store(TaskStatusTried);
     return 1;
 }

@@ -46,12 +46,11 @@ public:
     bool receivedWaitTooLong() const;
     // Writes what waits; false when the file took less (a short write).
     bool flushReceived();
-    // Set when the worker is being destroyed: a transfer in progress gives up.
-    bool abandoning() const { return quitting(); }
+    // Set when the download stops or the worker is being destroyed: a transfer in progress gives up,
+    // keeping what it received.
+    bool abandoning() const { return quitting() || abandonRequested(); }
 
 private:
-    void waitOutRetryDelay(const Task& task);
-
     FILE* m_file;
     const std::atomic<int64_t>* m_contentLength;
     RangeTransfer m_transfer;

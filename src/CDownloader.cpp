@@ -1,5 +1,6 @@
 #include "CDownloader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <system_error>
 
@@ -11,7 +12,18 @@ namespace {
 
 // The scheduler wakes when a worker finishes a run, and at least this often to refresh the progress.
 constexpr unsigned SchedulerPassMs = 20;
-constexpr unsigned long StopSettleMs = 100;
+// Once as many passes in a row as there are workers have failed, the whole download slows down:
+// one task at a time, the first after this wait, doubling with each further failure up to the
+// longest wait. Any pass that moves its range forward ends it.
+constexpr uint64_t FirstHandOutDelayMs = 250;
+constexpr uint64_t LongestHandOutDelayMs = 1000;
+
+uint64_t handOutDelayMs(int failuresBeyondPool)
+{
+    uint64_t delay = FirstHandOutDelayMs;
+    for (int i = 0; i < failuresBeyondPool && delay < LongestHandOutDelayMs; ++i) delay *= 2;
+    return std::min(delay, LongestHandOutDelayMs);
+}
 
 }  // namespace
 
@@ -118,6 +130,29 @@ void CDownloader::saveTaskFile()
     m_taskManager.saveTaskFile();
 }
 
+bool CDownloader::startBackgroundSave()
+{
+    if (m_saving.load()) return false;
+    joinBackgroundSave();
+    m_saving.store(true);
+    try {
+        m_saver = std::thread([this] {
+            saveTaskFile();
+            m_saving.store(false);
+        });
+    } catch (const std::system_error& e) {
+        LOG(INFO) << " [Error]: " << "save thread not started: " << e.what();
+        saveTaskFile();
+        m_saving.store(false);
+    }
+    return true;
+}
+
+void CDownloader::joinBackgroundSave()
+{
+    if (m_saver.joinable()) m_saver.join();
+}
+
 unsigned CDownloader::downloaderThread(void* downloader)
 {
     auto* self = static_cast<CDownloader*>(downloader);
@@ -137,35 +172,66 @@ unsigned CDownloader::downloaderThread(void* downloader)
 
 void CDownloader::schedulePass(double* saveCounter)
 {
-    if (info().percentage / 10 > *saveCounter) {
-        *saveCounter += 1;
-        saveTaskFile();
-    }
+    if (info().percentage / 10 > *saveCounter && startBackgroundSave()) *saveCounter += 1;
     if (m_taskManager.notAllDone() || m_threadManager.HasBusyThread()) {
         m_busy.store(true);
-        m_threadManager.CollectFinished();
-        m_taskManager.requeueUnfinished();
+        collectPasses();
         updateInfo();
-        while (m_taskManager.hasPendingTask() && m_threadManager.HasIdleThread())
-            m_threadManager.RunTask(m_taskManager.getTask());
+        handOutTasks();
         m_threadManager.WaitForWorker(SchedulerPassMs);
     } else {
         m_state.store(DownloaderStopping);
         m_progressed.set();
-        platform::clock().sleep(StopSettleMs);
         LOG(INFO) << " Download will stop";
+    }
+}
+
+void CDownloader::collectPasses()
+{
+    m_threadManager.CollectFinished();
+    PassOutcomes outcomes;
+    m_taskManager.requeueUnfinished(&outcomes);
+    if (outcomes.advanced > 0) {
+        m_failedStreak = 0;
+        m_handOutTick = 0;
+        return;
+    }
+    m_failedStreak += outcomes.failed;
+    if (outcomes.failed > 0 && m_failedStreak >= m_threadCount)
+        m_handOutTick = std::max(m_handOutTick, platform::clock().tickCount() + handOutDelayMs(m_failedStreak - m_threadCount));
+}
+
+void CDownloader::handOutTasks()
+{
+    const uint64_t now = platform::clock().tickCount();
+    // A waiting task stays in the list: no worker is held asleep for it.
+    if (m_failedStreak < m_threadCount) {
+        while (m_threadManager.HasIdleThread()) {
+            Task* task = m_taskManager.getReadyTask(now);
+            if (!task) break;
+            m_threadManager.RunTask(task);
+        }
+        return;
+    }
+    if (now < m_handOutTick || !m_threadManager.HasIdleThread()) return;
+    if (Task* task = m_taskManager.getReadyTask(now)) {
+        m_threadManager.RunTask(task);
+        m_handOutTick = now + handOutDelayMs(m_failedStreak - m_threadCount);
     }
 }
 
 void CDownloader::stopPass()
 {
-    // Busy workers finish their current request first.
+    // Busy workers give up their requests, keeping what they received; the stop does not wait for
+    // the network.
+    m_threadManager.AbandonBusyThreads();
     while (m_threadManager.HasBusyThread()) {
         m_threadManager.CollectFinished();
         m_taskManager.requeueUnfinished();
         updateInfo();
         if (m_threadManager.HasBusyThread()) m_threadManager.WaitForWorker(SchedulerPassMs);
     }
+    joinBackgroundSave();
     if (!m_taskManager.allDone()) {
         LOG(INFO) << " Stopping Download," << "Mission Failed";
         saveTaskFile();

@@ -49,8 +49,15 @@ public:
 private:
     static unsigned downloaderThread(void* downloader);
     void schedulePass(double* saveCounter);
+    // Collects the finished runs and puts their unfinished tasks back; counts the passes that failed.
+    void collectPasses();
+    void handOutTasks();
     void stopPass();
     void saveTaskFile();
+    // Saves on a thread of its own, so the workers keep getting tasks meanwhile; false while the
+    // previous save still runs.
+    bool startBackgroundSave();
+    void joinBackgroundSave();
 
     std::string m_url;
     std::string m_localPath;
@@ -65,4 +72,10 @@ private:
     CDownloadThreadManager m_threadManager;
     AutoResetEvent m_progressed;
     std::once_flag m_joinOnce;
+    std::thread m_saver;
+    std::atomic<bool> m_saving{false};
+    // Scheduler thread only: the passes in a row that did not move their range, and the tick before
+    // which nothing is handed out while every recent pass has failed.
+    int m_failedStreak = 0;
+    uint64_t m_handOutTick = 0;
 };

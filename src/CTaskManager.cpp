@@ -1,8 +1,27 @@
 #include "CTaskManager.h"
 
 #include <algorithm>
+#include <iterator>
+
+#include "platform/clock.h"
+
+namespace {
+
+// An unfinished range waits this long before it is asked for again, doubling with each pass in a
+// row that brought nothing new, up to the longest wait.
+constexpr uint64_t FirstRetryDelayMs = 500;
+constexpr uint64_t LongestRetryDelayMs = 8000;
+
+}  // namespace
 
 CTaskManager::~CTaskManager() = default;
+
+uint64_t CTaskManager::taskRetryDelayMs(int failedPasses)
+{
+    uint64_t delay = FirstRetryDelayMs;
+    for (int i = 1; i < failedPasses && delay < LongestRetryDelayMs; ++i) delay *= 2;
+    return std::min(delay, LongestRetryDelayMs);
+}
 
 Task* CTaskManager::getTask()
 {
@@ -10,8 +29,20 @@ Task* CTaskManager::getTask()
     Task* task = m_pendingList.back();
     m_pendingList.pop_back();
     task->TaskStatus.store(TaskStatusHandedOut);
+    task->HandedOutPos = task->DownloadedPos.load();
     m_doneList.push_back(task);
     return task;
+}
+
+Task* CTaskManager::getReadyTask(uint64_t now)
+{
+    for (auto it = m_pendingList.rbegin(); it != m_pendingList.rend(); ++it) {
+        if ((*it)->RetryTick > now) continue;
+        // Moved to the end, so getTask hands it out and the others keep their order.
+        std::rotate(std::prev(it.base()), it.base(), m_pendingList.end());
+        return getTask();
+    }
+    return nullptr;
 }
 
 int CTaskManager::addPendingTask(Task* task)
@@ -49,18 +80,34 @@ int CTaskManager::notAllDone()
     return 0;
 }
 
-int CTaskManager::requeueUnfinished()
+int CTaskManager::requeueUnfinished(PassOutcomes* outcomes)
 {
+    const uint64_t now = platform::clock().tickCount();
+    PassOutcomes seen;
     std::vector<Task*> kept;
     kept.reserve(m_doneList.size());
     for (Task* task : m_doneList) {
         const int status = task->TaskStatus.load();
-        if (status == TaskStatusDone || status == TaskStatusHandedOut)
+        if (status == TaskStatusDone || status == TaskStatusHandedOut) {
             kept.push_back(task);
-        else
-            m_pendingList.push_back(task);
+            continue;
+        }
+        const int64_t pos = task->DownloadedPos.load();
+        const bool advanced = pos > task->HandedOutPos;
+        if (advanced) ++seen.advanced;
+        if (pos == task->EndPos) {
+            task->FailedPasses = 0;
+            task->RetryTick = 0;
+        } else {
+            if (!advanced) ++seen.failed;
+            // A pass that moved the range forward waits the shortest time.
+            task->FailedPasses = advanced ? 1 : task->FailedPasses + 1;
+            task->RetryTick = now + taskRetryDelayMs(task->FailedPasses);
+        }
+        m_pendingList.push_back(task);
     }
     m_doneList.swap(kept);
+    if (outcomes) *outcomes = seen;
     return 1;
 }
 

@@ -9,6 +9,12 @@
 
 #include "Task.h"
 
+// What the passes collected by one requeue did: moved their range forward, or not.
+struct PassOutcomes {
+    int advanced = 0;
+    int failed = 0;
+};
+
 class CTaskManager {
 public:
     CTaskManager() = default;
@@ -18,6 +24,9 @@ public:
 
     // The last pending task (last in, first out), now handed out; null when nothing is pending.
     virtual Task* getTask();
+    // The last pending task that is not waiting out a retry delay at `now`, now handed out; null when
+    // none is ready.
+    Task* getReadyTask(uint64_t now);
     virtual int addPendingTask(Task* task);
     virtual int addDoneTask(Task* task);
 
@@ -25,8 +34,10 @@ public:
     int addTask(Task* task);
     int hasPendingTask();
     int notAllDone();
-    // Handed-out tasks that a worker has tried and not finished go back to the end of the pending list.
-    int requeueUnfinished();
+    // Handed-out tasks that a worker has tried go back to the end of the pending list. One that did
+    // not finish its range waits before it is handed out again, longer after each pass that did not
+    // move it (see taskRetryDelayMs); a finished range is handed out at once, to be marked done.
+    int requeueUnfinished(PassOutcomes* outcomes = nullptr);
     int allDone();
     int64_t downloadedBytes();
     int totalRequests();
@@ -35,6 +46,9 @@ public:
     int taskCount() const { return m_taskCount.load(); }
     // All tasks in file order; the records stay owned by the manager.
     const std::vector<std::unique_ptr<Task>>& tasks() const { return m_allTasks; }
+
+    // The wait of a task after its `failedPasses`-th unfinished pass in a row (1 and up).
+    static uint64_t taskRetryDelayMs(int failedPasses);
 
 protected:
     void setTaskCount(int count) { m_taskCount.store(count); }

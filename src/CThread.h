@@ -38,10 +38,13 @@ public:
     Task* currentTask() const { return m_task; }
     // Ends the thread whatever its state (after a run in progress) and waits for it.
     void Quit();
+    // Asks a run in progress, and any later one, to give up its work early; the thread stays.
+    void Abandon() { m_abandon.store(true); }
 
 protected:
     std::mutex* writeMutex() const { return m_writeMutex; }
     bool quitting() const { return m_quit.load(); }
+    bool abandonRequested() const { return m_abandon.load(); }
 
 private:
     std::thread m_thread;
@@ -51,4 +54,5 @@ private:
     AutoResetEvent m_wake;
     AutoResetEvent* m_runFinished;
     std::atomic<bool> m_quit{false};
+    std::atomic<bool> m_abandon{false};
 };

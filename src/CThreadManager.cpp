@@ -71,6 +71,12 @@ int CThreadManager::StopIdleThreads()
     return 1;
 }
 
+int CThreadManager::AbandonBusyThreads()
+{
+    for (CThread* worker : m_busy) worker->Abandon();
+    return 1;
+}
+
 int CThreadManager::HasBusyThread()
 {
     return m_busy.empty() ? 0 : 1;

@@ -23,6 +23,8 @@ public:
     int RunTask(Task* task);
     int CollectFinished();
     int StopIdleThreads();
+    // The busy workers give up their runs (a stop that must not wait for the network).
+    int AbandonBusyThreads();
     int HasBusyThread();
     int HasIdleThread();
 

@@ -28,10 +28,12 @@ constexpr int CdnRequestsPerTask = 3;
 constexpr unsigned WatchPassMs = 50;
 constexpr unsigned FirstPassWaitMs = 2000;
 
-void stopAndWait(CDownloader& downloader)
+// Every failure ends in an orderly stop: the task file then holds the progress for a later call.
+int stopWith(CDownloader& downloader, DownloadResult result)
 {
     downloader.stopDownload();
     downloader.waitScheduler();
+    return result;
 }
 
 void publishProgress(int64_t downloaded, int64_t total)
@@ -75,6 +77,69 @@ void reportSpeed(const DownloadInfo& info, bool cdn, const StepRates& rates)
     LOG(INFO) << " Download speed range " << lowest << " - " << highest;
 }
 
+// What the driver keeps while it watches one download: the last observed step of progress, the
+// step rates, and whether the no-speed event went out.
+class DownloadWatch {
+public:
+    // Takes the start tick: the first step (on a resume, every byte already on disk) has a rate.
+    DownloadWatch(CDownloader& downloader, bool cdn)
+        : m_downloader(downloader), m_cdn(cdn), m_previousTick(platform::clock().tickCount())
+    {
+    }
+
+    bool networkGone() const { return !platform::network().isAlive(); }
+
+    // Records a step of progress; true once nothing has arrived for the stall limit.
+    bool stalled(const DownloadInfo& info)
+    {
+        const int64_t b = info.downloadedBytes;
+        // Signed: the record's tick may still be the one from before the start.
+        const int64_t sinceStep = static_cast<int64_t>(info.tick) - static_cast<int64_t>(m_previousTick);
+        if (b > m_previousBytes) {
+            if (sinceStep > 0) m_rates.add(b - m_previousBytes, sinceStep);
+            m_previousBytes = b;
+            m_previousTick = info.tick;
+            return false;
+        }
+        if (b != m_previousBytes) return false;
+        if (sinceStep >= NoSpeedEventMs && !m_noSpeedSent) {
+            CEventReporter::getInstance()->sendEventEx(0, "NoDownloadSpeed", false, 0, "", "", "DownloaderInfo00");
+            m_noSpeedSent = true;
+        }
+        return sinceStep >= StallLimitMs;
+    }
+
+    bool overCdnCap(const DownloadInfo& info) const
+    {
+        if (!m_cdn || info.totalRequests <= CdnRequestsPerTask * m_downloader.taskCount()) return false;
+        LOG(INFO) << " ---cdn fail:" << info.totalRequests << " > 3 * " << m_downloader.taskCount();
+        return true;
+    }
+
+    // The scheduler found every task done: the file is complete, or it fell short.
+    int finish()
+    {
+        m_downloader.waitScheduler();
+        m_downloader.updateInfo();
+        const int64_t length = m_downloader.contentLength();
+        if (m_downloader.info().downloadedBytes < length) return DownloadIncomplete;
+        if (!m_downloader.busy()) {
+            publishProgress(length, length);
+            return DownloadComplete;
+        }
+        reportSpeed(m_downloader.info(), m_cdn, m_rates);
+        return DownloadComplete;
+    }
+
+private:
+    CDownloader& m_downloader;
+    bool m_cdn;
+    int64_t m_previousBytes = 0;
+    uint64_t m_previousTick;
+    bool m_noSpeedSent = false;
+    StepRates m_rates;
+};
+
 // The system's code for a failed open, from what the C library reported.
 platform::Win32Error openError(int error, const std::wstring& path)
 {
@@ -96,66 +161,21 @@ int CDownLoadImpl::SuperDownloadFile(const wchar_t* url, const wchar_t* localPat
     const bool cdn = FuntionImpl::IsCdnUrl(narrowUrl);
 
     CDownloader downloader(narrowUrl.c_str(), narrowPath.c_str(), taskFilePath.c_str(), DriverThreadCount);
-    if (downloader.downloadInit(cdn, "Download") != DownloadSuccess) {
-        stopAndWait(downloader);
-        return -1;
-    }
+    if (downloader.downloadInit(cdn, "Download") != DownloadSuccess) return stopWith(downloader, DownloadIncomplete);
+    // The start tick comes first, so the scheduler's first update is a step of its own.
+    DownloadWatch watch(downloader, cdn);
     downloader.startDownload();
     // The first pass looks at what the scheduler's first pass found.
     downloader.waitForProgress(FirstPassWaitMs);
-
-    int64_t previousBytes = 0;
-    uint64_t previousTick = platform::clock().tickCount();
-    bool noSpeedSent = false;
-    StepRates rates;
     for (;;) {
-        if (!platform::network().isAlive()) {
-            stopAndWait(downloader);
-            return -2;
-        }
-
+        if (watch.networkGone()) return stopWith(downloader, DownloadNetworkDown);
         const DownloadInfo info = downloader.info();
-        const int64_t b = info.downloadedBytes;
-        // Signed: the record's tick may still be the one from before the start.
-        const int64_t sinceStep = static_cast<int64_t>(info.tick) - static_cast<int64_t>(previousTick);
-        if (b > previousBytes) {
-            if (sinceStep > 0) rates.add(b - previousBytes, sinceStep);
-            previousBytes = b;
-            previousTick = info.tick;
-        } else if (b == previousBytes) {
-            if (sinceStep >= NoSpeedEventMs && !noSpeedSent) {
-                CEventReporter::getInstance()->sendEventEx(0, "NoDownloadSpeed", false, 0, "", "", "DownloaderInfo00");
-                noSpeedSent = true;
-            }
-            if (sinceStep >= StallLimitMs) {
-                stopAndWait(downloader);
-                return -3;
-            }
-        }
-
-        if (cdn && info.totalRequests > CdnRequestsPerTask * downloader.taskCount()) {
-            LOG(INFO) << " ---cdn fail:" << info.totalRequests << " > 3 * " << downloader.taskCount();
-            stopAndWait(downloader);
-            return -4;
-        }
-
-        if (downloader.state() != DownloaderStopping) {
-            publishProgress(b, downloader.contentLength());
-            downloader.waitForProgress(WatchPassMs);
-            continue;
-        }
-
-        downloader.waitScheduler();
-        downloader.updateInfo();
-        if (downloader.info().downloadedBytes < downloader.contentLength()) return -1;
-        if (!downloader.busy()) {
-            publishProgress(downloader.contentLength(), downloader.contentLength());
-            return 1;
-        }
-        break;
+        if (watch.stalled(info)) return stopWith(downloader, DownloadStalled);
+        if (watch.overCdnCap(info)) return stopWith(downloader, DownloadCdnRequestCap);
+        if (downloader.state() == DownloaderStopping) return watch.finish();
+        publishProgress(info.downloadedBytes, downloader.contentLength());
+        downloader.waitForProgress(WatchPassMs);
     }
-    reportSpeed(downloader.info(), cdn, rates);
-    return 1;
 }
 
 int CDownLoadImpl::checkMD5(std::wstring path, std::wstring md5, std::wstring md5Extra, std::wstring /*fourth*/)

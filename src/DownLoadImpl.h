@@ -3,11 +3,19 @@
 
 #include <string>
 
+// Results of CDownLoadImpl::SuperDownloadFile.
+enum DownloadResult {
+    DownloadComplete = 1,        // downloaded now, or already complete from the task file
+    DownloadIncomplete = -1,     // not started, or stopped short of the content length
+    DownloadNetworkDown = -2,    // the network is not alive
+    DownloadStalled = -3,        // no progress for 30 s
+    DownloadCdnRequestCap = -4   // on a CDN URL, more than three requests per task
+};
+
 class CDownLoadImpl {
 public:
     // Drives one download to its end on the calling thread, resuming from the task file beside the
-    // local file. 1 complete; -1 not started or incomplete; -2 network not alive; -3 no progress for
-    // 30 s; -4 on a CDN URL, more than three requests per task. The third argument is not read.
+    // local file; a DownloadResult. The third argument is not read.
     int SuperDownloadFile(const wchar_t* url, const wchar_t* localPath, const wchar_t* third);
 
     // 1 when the file's MD5 (32 lower-case hexadecimal digits) equals md5 or md5Extra exactly; 0 for

@@ -27,7 +27,10 @@ struct Task {
     std::atomic<int64_t> DownloadedPos{0};
     std::atomic<int> RequestTimes{0};
 
-    // Not kept in the task file: after a request that brought nothing, the tick before which the
-    // range is not asked for again, so a failing server is not hammered.
+    // The scheduler's own, not kept in the task file: where the range stood when it was last handed
+    // out, its unfinished passes in a row, and the tick before which it is not handed out again, so
+    // a failing server is not hammered.
+    int64_t HandedOutPos = 0;
+    int FailedPasses = 0;
     uint64_t RetryTick = 0;
 };

@@ -1,6 +1,7 @@
 // Each way a server can misbehave ends in a byte-identical file or in the result that says why not.
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -112,9 +113,17 @@ TEST_F(DriverFaults, ThatNeverEndStallTheDownloadWithoutCorruptingIt)
     HttpFault shortByOne;
     shortByOne.oneByteShort = true;
     for (const HttpFault& fault : {ignore, shortByOne}) {
+        SCOPED_TRACE(fault.ignoreRange ? "range ignored" : "one byte short");
+        server.clearRequests();
         server.setFault("/file.bin", fault);
         const std::wstring name = fault.ignoreRange ? L"ignored.bin" : L"short.bin";
-        EXPECT_EQ(drive(name), -3);
+        {
+            dltest::LogCapture log;
+            EXPECT_EQ(drive(name), DownloadStalled);
+            // A pass that does not finish its range waits before the range is asked for again.
+            EXPECT_LE(server.requestsFor("/file.bin").size(), 300u);
+            EXPECT_LE(log.text().size(), 64u * 1024);
+        }
         // What the task file counts as downloaded is the server's bytes, and no range lacking its
         // last byte counts as complete.
         CDownloadTaskManager saved("", scratch.ansi(name).c_str(), (scratch.ansi(name) + ".xml").c_str());
@@ -137,8 +146,36 @@ TEST_F(DriverFaults, ThatNeverEndStallTheDownloadWithoutCorruptingIt)
     // A file of one range needs no range support: it comes whole from its first byte.
     server.addGenerated("/small.bin", 5000, 3);
     server.setFault("/small.bin", ignore);
-    EXPECT_EQ(drive(L"small.bin", "/small.bin"), 1);
+    EXPECT_EQ(drive(L"small.bin", "/small.bin"), DownloadComplete);
     EXPECT_EQ(differenceFromGenerated(scratch.host(L"small.bin"), 3, 5000), "");
+}
+
+TEST_F(DriverFaults, ThatAnswerEveryRangeWith503AreAskedAtMostTwiceASecondPerClient)
+{
+    // Many ranges: a wait per range alone would still ask for each of them every few seconds.
+    constexpr int64_t Length = 256 * MiB;
+    constexpr int Clients = 3;
+    server.addHandler("/busy.bin", [](const testsupport::HttpRequest& request) {
+        testsupport::HttpResponse response;
+        if (request.method == "HEAD") {
+            response.headers.push_back({"Content-Length", std::to_string(Length)});
+        } else {
+            response.status = 503;
+            response.body = "busy";
+        }
+        return response;
+    });
+    std::vector<int> results(Clients, 0);
+    std::vector<std::thread> clients;
+    for (int i = 0; i < Clients; ++i)
+        clients.emplace_back([&, i] { results[i] = drive(L"busy" + std::to_wstring(i) + L".bin", "/busy.bin"); });
+    for (std::thread& client : clients) client.join();
+    for (int result : results) EXPECT_EQ(result, DownloadStalled);
+    size_t gets = 0;
+    for (const auto& r : server.requestsFor("/busy.bin")) gets += r.method == "GET" ? 1 : 0;
+    EXPECT_GT(gets, 0u);
+    // Each client ends after 30 s without progress.
+    EXPECT_LE(gets, static_cast<size_t>(Clients) * 2 * 30);
 }
 
 TEST_F(DriverFaults, WithoutALengthDoNotStart)
@@ -147,7 +184,7 @@ TEST_F(DriverFaults, WithoutALengthDoNotStart)
     noLength.noContentLength = true;
     server.setFault("/file.bin", noLength);
     dltest::LogCapture log;
-    EXPECT_EQ(drive(L"nolength.bin"), -1);
+    EXPECT_EQ(drive(L"nolength.bin"), DownloadIncomplete);
     EXPECT_TRUE(log.contains(" [Error]: Get ContentLength Fail, tried 5 times"));
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "CDownloadTaskManager.h"
 #include "DownLoadImpl.h"
 #include "DownloadRun.h"
 #include "DownloadTestWorld.h"
@@ -52,7 +53,7 @@ TEST_F(Driver, CompletesPublishesProgressAndReportsTheSpeed)
     LogCapture log;
     {
         dltest::ScopedProgressSink sink(&progress);
-        EXPECT_EQ(drive("/setup.exe", L"setup.exe"), 1);
+        EXPECT_EQ(drive("/setup.exe", L"setup.exe"), DownloadComplete);
     }
     EXPECT_EQ(differenceFromGenerated(scratch.host(L"setup.exe"), 11, Size), "");
     EXPECT_EQ(gets("/setup.exe"), 5u);
@@ -81,7 +82,7 @@ TEST_F(Driver, CompletesPublishesProgressAndReportsTheSpeed)
     dltest::ProgressRecorder again;
     {
         dltest::ScopedProgressSink sink(&again);
-        EXPECT_EQ(drive("/setup.exe", L"setup.exe"), 1);
+        EXPECT_EQ(drive("/setup.exe", L"setup.exe"), DownloadComplete);
     }
     EXPECT_EQ(gets("/setup.exe"), 5u);
     const auto once = again.calls();
@@ -92,19 +93,54 @@ TEST_F(Driver, CompletesPublishesProgressAndReportsTheSpeed)
     EXPECT_EQ(dltest::eventCount("DownloadSpeed", "Server"), speedEvents);
 }
 
+TEST_F(Driver, TakesTheResumedBytesAsItsFirstStep)
+{
+    constexpr uint64_t Size = 32 * MiB + 10;
+    server.addGenerated("/resume.bin", Size, 12);
+    const std::string local = scratch.ansi(L"resume.bin");
+    ASSERT_TRUE(dltest::runDownloader(server.url("/resume.bin"), local, 10).finished);
+    {
+        // All but the last range is on the disk.
+        CDownloadTaskManager saved("", local.c_str(), (local + ".xml").c_str());
+        saved.readTaskFile();
+        ASSERT_EQ(saved.taskCount(), 32);
+        Task& last = *saved.tasks().back();
+        last.DownloadedPos = last.StartPos;
+        last.TaskStatus = TaskStatusNew;
+        saved.saveTaskFile();
+    }
+    HttpFault slow;
+    slow.throttleBytesPerSecond = MiB / 2;
+    server.setFault("/resume.bin", slow);
+    dltest::flushEvents();
+    const size_t before = dltest::events().size();
+    {
+        dltest::StrictTicks strict;
+        EXPECT_EQ(drive("/resume.bin", L"resume.bin"), DownloadComplete);
+    }
+    EXPECT_EQ(differenceFromGenerated(scratch.host(L"resume.bin"), 12, Size), "");
+    dltest::flushEvents();
+    // The 31 MiB already there arrive in the first step, far faster than the throttled rest.
+    double highest = -1;
+    const auto all = dltest::events();
+    for (size_t i = before; i < all.size(); ++i)
+        if (all[i].category == "DownloaderInfo00" && all[i].action == "DownloadRateMax") highest = std::stod(all[i].label);
+    EXPECT_GE(highest, 50.0);
+}
+
 TEST_F(Driver, EndsWithMinus2WhenTheNetworkIsGoneAndKeepsWhatItHas)
 {
     server.addGenerated("/n.bin", 4 * MiB, 2);
     LogCapture log;
     {
         dltest::NetworkDown down;
-        EXPECT_EQ(drive("/n.bin", L"n.bin"), -2);
+        EXPECT_EQ(drive("/n.bin", L"n.bin"), DownloadNetworkDown);
     }
     EXPECT_TRUE(log.contains(" Stopping Download,Mission Failed"));
     EXPECT_TRUE(log.contains(" Download Stopped\xA3\xA1"));
     EXPECT_TRUE(scratch.exists(L"n.bin.xml"));
 
-    EXPECT_EQ(drive("/n.bin", L"n.bin"), 1);
+    EXPECT_EQ(drive("/n.bin", L"n.bin"), DownloadComplete);
     EXPECT_EQ(differenceFromGenerated(scratch.host(L"n.bin"), 2, 4 * MiB), "");
 }
 
@@ -117,7 +153,7 @@ TEST_F(Driver, EndsWithMinus3AfterThirtySecondsWithoutProgress)
     server.setFault("/stall.bin", stall);
     dltest::flushEvents();
     const size_t before = dltest::eventCount("DownloaderInfo00", "NoDownloadSpeed");
-    EXPECT_EQ(drive("/stall.bin", L"stall.bin"), -3);
+    EXPECT_EQ(drive("/stall.bin", L"stall.bin"), DownloadStalled);
     dltest::flushEvents();
     EXPECT_EQ(dltest::eventCount("DownloaderInfo00", "NoDownloadSpeed"), before + 1);
 }
@@ -136,7 +172,7 @@ TEST_F(Driver, EndsWithMinus4WhenACdnUrlNeedsMoreThanThreeRequestsPerTask)
         return response;
     });
     LogCapture log;
-    EXPECT_EQ(drive("/cdn.example/setup.exe", L"cdn.exe"), -4);
+    EXPECT_EQ(drive("/cdn.example/setup.exe", L"cdn.exe"), DownloadCdnRequestCap);
     const std::string text = log.text();
     const size_t at = text.find(" ---cdn fail:");
     ASSERT_NE(at, std::string::npos);
@@ -156,8 +192,8 @@ TEST_F(Driver, EndsWithMinus4WhenACdnUrlNeedsMoreThanThreeRequestsPerTask)
 TEST_F(Driver, EndsWithMinus1WhenTheDownloadCannotStart)
 {
     server.addGenerated("/ok.bin", 1000, 1);
-    EXPECT_EQ(drive("/missing.bin", L"missing.bin"), -1);          // no length: 6
-    EXPECT_EQ(drive("/ok.bin", L"no-such-folder\\ok.bin"), -1);    // no output file: 7
+    EXPECT_EQ(drive("/missing.bin", L"missing.bin"), DownloadIncomplete);        // no length: 6
+    EXPECT_EQ(drive("/ok.bin", L"no-such-folder\\ok.bin"), DownloadIncomplete);  // no output file: 7
     EXPECT_FALSE(scratch.exists(L"missing.bin.xml"));
 }
 

@@ -15,5 +15,5 @@ int main(int argc, char** argv)
     CDownLoadImpl impl;
     const int result = impl.SuperDownloadFile(url.c_str(), local.c_str(), L"");
     dltest::stopEventSink();
-    return result == 1 ? 0 : 10 - result;
+    return result == DownloadComplete ? 0 : 10 - result;
 }

@@ -226,7 +226,10 @@ uint64_t TestClock::tickCount()
         started_ = true;
     }
     const auto real = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_);
-    return base_ + static_cast<uint64_t>(real.count()) * speed_;
+    uint64_t now = base_ + static_cast<uint64_t>(real.count()) * speed_;
+    if (now < last_ || (strict_ && now == last_)) now = strict_ ? last_ + 1 : last_;
+    last_ = now;
+    return now;
 }
 
 void TestClock::sleep(unsigned long milliseconds)
@@ -242,6 +245,16 @@ void TestClock::sleep(unsigned long milliseconds)
 platform::LocalTime TestClock::localTime()
 {
     return platform::defaultService<platform::Clock>().localTime();
+}
+
+void TestClock::setStrict(bool strict)
+{
+    const uint64_t now = tickCount();
+    std::lock_guard<std::mutex> lock(mutex_);
+    // Runs on from where the readings got to.
+    base_ = now;
+    start_ = std::chrono::steady_clock::now();
+    strict_ = strict;
 }
 
 void TestClock::setSpeed(unsigned speed)

@@ -54,10 +54,14 @@ public:
     void sleep(unsigned long milliseconds) override;
     platform::LocalTime localTime() override;
     void setSpeed(unsigned speed);
+    // Every reading later than the previous one, as if each took a millisecond at least.
+    void setStrict(bool strict);
 
 private:
     std::mutex mutex_;
     unsigned speed_ = 1;
+    bool strict_ = false;
+    uint64_t last_ = 0;
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
     uint64_t base_ = 0;
     bool started_ = false;
@@ -84,6 +88,15 @@ public:
     ~FastTime() { testClock().setSpeed(1); }
     FastTime(const FastTime&) = delete;
     FastTime& operator=(const FastTime&) = delete;
+};
+
+// The clock moves between any two readings while this lives.
+class StrictTicks {
+public:
+    StrictTicks() { testClock().setStrict(true); }
+    ~StrictTicks() { testClock().setStrict(false); }
+    StrictTicks(const StrictTicks&) = delete;
+    StrictTicks& operator=(const StrictTicks&) = delete;
 };
 
 // The network is down while this lives.

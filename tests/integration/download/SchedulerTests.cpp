@@ -1,0 +1,223 @@
+// The scheduler around its saves and its stop: the workers stay fed while the task file is saved,
+// and a stop keeps every received byte without waiting for the network.
+#include <chrono>
+#include <condition_variable>
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "CDownloadTaskManager.h"
+#include "CDownloader.h"
+#include "DownloadRun.h"
+#include "DownloadTestWorld.h"
+#include "HttpGeneratedContent.h"
+#include "TestHttpServer.h"
+#include "platform/files.h"
+
+using testsupport::HttpFault;
+using testsupport::TestHttpServer;
+
+namespace {
+
+constexpr int64_t MiB = 1048576;
+
+// The ranges asked for so far ("bytes=first-last"), each once.
+std::set<std::string> rangesAsked(const TestHttpServer& server, const std::string& path)
+{
+    std::set<std::string> ranges;
+    for (const auto& r : server.requestsFor(path))
+        if (r.method == "GET") ranges.insert(r.range);
+    return ranges;
+}
+
+bool waitUntil(const std::function<bool()>& done, std::chrono::seconds bound)
+{
+    const auto deadline = std::chrono::steady_clock::now() + bound;
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+// The real file system, except that the first flush to the disk after `hold` waits for `release`:
+// a disk that is slow to sync.
+class HeldFlush : public platform::FileSystem {
+public:
+    void hold()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        holding_ = true;
+    }
+    void release()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            holding_ = false;
+        }
+        changed_.notify_all();
+    }
+    bool waitUntilHeld(std::chrono::seconds bound)
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return changed_.wait_for(lock, bound, [this] { return held_; });
+    }
+
+    bool flushToDisk(FILE* file) override
+    {
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            if (holding_ && !held_) {
+                held_ = true;
+                changed_.notify_all();
+                changed_.wait(lock, [this] { return !holding_; });
+            }
+        }
+        return real().flushToDisk(file);
+    }
+
+    platform::Win32Error createDirectoryTree(const std::wstring& path) override { return real().createDirectoryTree(path); }
+    bool exists(const std::wstring& path) override { return real().exists(path); }
+    bool isDirectory(const std::wstring& path) override { return real().isDirectory(path); }
+    bool deleteFile(const std::wstring& path) override { return real().deleteFile(path); }
+    bool replaceFile(const std::wstring& from, const std::wstring& to) override { return real().replaceFile(from, to); }
+    bool fileSize(const std::wstring& path, uint64_t* size) override { return real().fileSize(path, size); }
+    bool freeDiskSpace(const std::wstring& path, uint64_t* freeBytes) override { return real().freeDiskSpace(path, freeBytes); }
+    platform::Win32Error listFolder(const std::wstring& folder, std::vector<platform::DirEntry>* entries) override
+    {
+        return real().listFolder(folder, entries);
+    }
+    FILE* openFile(const std::wstring& path, const char* mode) override { return real().openFile(path, mode); }
+    bool truncate(FILE* file, uint64_t length) override { return real().truncate(file, length); }
+    bool seek(FILE* file, uint64_t offset) override { return real().seek(file, offset); }
+    bool tell(FILE* file, uint64_t* offset) override { return real().tell(file, offset); }
+    std::string hostPath(const std::wstring& path) override { return real().hostPath(path); }
+
+private:
+    static platform::FileSystem& real() { return platform::defaultService<platform::FileSystem>(); }
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool holding_ = false;
+    bool held_ = false;
+};
+
+struct SavedTask {
+    int id, status;
+    int64_t start, end, pos;
+};
+
+std::vector<SavedTask> readSaved(const std::string& local)
+{
+    CDownloadTaskManager manager("", local.c_str(), (local + ".xml").c_str());
+    std::vector<SavedTask> tasks;
+    manager.readTaskFile();
+    for (const auto& t : manager.tasks())
+        tasks.push_back({t->TaskId, t->TaskStatus.load(), t->StartPos, t->EndPos, t->DownloadedPos.load()});
+    return tasks;
+}
+
+TEST(SchedulerSaves, KeepTheWorkersFedWhileTheDiskSyncs)
+{
+    constexpr uint64_t Size = 30 * MiB + 17;
+    constexpr uint64_t Seed = 5;
+    TestHttpServer server;
+    ASSERT_TRUE(server.start());
+    server.addGenerated("/s.bin", Size, Seed);
+    HttpFault paced;
+    paced.throttleBytesPerSecond = 4 * MiB;
+    server.setFault("/s.bin", paced);
+    dltest::Scratch scratch;
+    const std::string local = scratch.ansi(L"s.bin");
+
+    HeldFlush disk;
+    platform::ScopedService<platform::FileSystem> scoped(disk);
+    CDownloader downloader(server.url("/s.bin").c_str(), local.c_str(), (local + ".xml").c_str(), 10);
+    ASSERT_EQ(downloader.downloadInit(false, ""), 1);
+    // The first save (at the first progress) syncs the data file, and that sync takes its time.
+    disk.hold();
+    downloader.startDownload();
+    const bool held = disk.waitUntilHeld(std::chrono::seconds(60));
+    EXPECT_TRUE(held);
+    // Every range is asked for while the save waits for the disk: more than the first ten.
+    const bool allAsked = waitUntil([&] { return rangesAsked(server, "/s.bin").size() == 30; }, std::chrono::seconds(30));
+    EXPECT_TRUE(allAsked) << rangesAsked(server, "/s.bin").size() << " ranges asked";
+    disk.release();
+
+    EXPECT_TRUE(waitUntil([&] { return downloader.state() == DownloaderStopping; }, std::chrono::seconds(120)));
+    downloader.waitScheduler();
+    EXPECT_EQ(dltest::differenceFromGenerated(scratch.host(L"s.bin"), Seed, Size), "");
+    for (const SavedTask& t : readSaved(local)) EXPECT_EQ(t.status, TaskStatusDone) << t.id;
+}
+
+TEST(SchedulerStop, KeepsWhatArrivedSoTheNextRunAsksOnlyForTheRest)
+{
+    constexpr uint64_t Size = 20 * MiB + 99;
+    constexpr uint64_t Seed = 8;
+    TestHttpServer server;
+    ASSERT_TRUE(server.start());
+    server.addGenerated("/p.bin", Size, Seed);
+    HttpFault paced;
+    paced.throttleBytesPerSecond = MiB;  // a range takes about a second
+    server.setFault("/p.bin", paced);
+    dltest::Scratch scratch;
+    const std::string local = scratch.ansi(L"p.bin");
+    const std::string host = scratch.host(L"p.bin");
+
+    {
+        CDownloader downloader(server.url("/p.bin").c_str(), local.c_str(), (local + ".xml").c_str(), 10);
+        ASSERT_EQ(downloader.downloadInit(false, ""), 1);
+        downloader.startDownload();
+        ASSERT_TRUE(waitUntil([&] { return downloader.info().percentage >= 55.0; }, std::chrono::seconds(120)));
+        // The owner goes away: the destructor stops the download.
+    }
+    // The transfers in progress were given up, not waited for.
+    size_t givenUp = 0;
+    for (const auto& r : server.requestsFor("/p.bin")) givenUp += r.method == "GET" && !r.complete ? 1 : 0;
+    EXPECT_GT(givenUp, 0u);
+
+    // The task file counts at least the 55 %, and every byte it counts is the server's.
+    const std::vector<SavedTask> saved = readSaved(local);
+    ASSERT_EQ(saved.size(), 20u);
+    int64_t counted = 0;
+    {
+        std::ifstream data(host, std::ios::binary);
+        std::string piece;
+        for (const SavedTask& t : saved) {
+            const int64_t end = t.pos == t.end ? (t.end == static_cast<int64_t>(Size) ? t.end : t.end + 1) : t.pos;
+            if (end <= t.start) continue;
+            counted += end - t.start;
+            piece.resize(static_cast<size_t>(end - t.start));
+            data.seekg(t.start);
+            ASSERT_TRUE(data.read(&piece[0], static_cast<std::streamsize>(piece.size()))) << t.id;
+            EXPECT_EQ(testsupport::firstGeneratedMismatch(Seed, t.start, piece.data(), piece.size()), -1) << t.id;
+        }
+    }
+    // The progress counts one byte more for each unfinished range.
+    EXPECT_GE((counted + static_cast<int64_t>(saved.size())) * 100, static_cast<int64_t>(Size) * 55);
+
+    // The next run asks for each unfinished range from where the task file left it, and for nothing else.
+    server.clearRequests();
+    server.clearFaults();
+    EXPECT_TRUE(dltest::runDownloader(server.url("/p.bin"), local, 10).finished);
+    for (const auto& r : server.requestsFor("/p.bin")) {
+        if (r.method != "GET") continue;
+        long long first = -1, last = -1;
+        ASSERT_EQ(std::sscanf(r.range.c_str(), "bytes=%lld-%lld", &first, &last), 2) << r.range;
+        const SavedTask& t = saved[static_cast<size_t>(std::min<long long>(first / MiB, 19))];
+        EXPECT_NE(t.status, TaskStatusDone) << r.range;
+        EXPECT_EQ(first, t.pos) << r.range;
+        EXPECT_EQ(last, t.end) << r.range;
+    }
+    EXPECT_EQ(dltest::differenceFromGenerated(host, Seed, Size), "");
+}
+
+}  // namespace
