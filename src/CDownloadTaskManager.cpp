@@ -1,9 +1,7 @@
 #include "CDownloadTaskManager.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
-#include <cstdlib>
 #include <sstream>
 #include <utility>
 #include <vector>
@@ -13,6 +11,7 @@
 
 #include "CEventReporter.h"
 #include "CLibcurlTool.h"
+#include "HttpResponse.h"
 #include "platform/clock.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
@@ -32,65 +31,6 @@ constexpr int64_t KB = 1024;
 std::wstring widen(const std::string& ansi)
 {
     return platform::multiByteToWide(ansi, platform::CodePageAnsi);
-}
-
-bool equalsNoCase(const std::string& a, const char* b)
-{
-    size_t i = 0;
-    for (; i < a.size() && b[i]; ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-    return i == a.size() && b[i] == '\0';
-}
-
-// One response of a header text: its status and its fields in order.
-struct HeaderBlock {
-    long status = 0;
-    std::vector<std::pair<std::string, std::string>> fields;
-
-    const std::string* field(const char* name) const
-    {
-        for (const auto& f : fields)
-            if (equalsNoCase(f.first, name)) return &f.second;
-        return nullptr;
-    }
-};
-
-std::string trim(const std::string& text)
-{
-    const size_t first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) return std::string();
-    const size_t last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1);
-}
-
-// The header blocks of every response on a redirect path, in order.
-std::vector<HeaderBlock> parseHeaderBlocks(const std::string& text)
-{
-    std::vector<HeaderBlock> blocks;
-    std::istringstream lines(text);
-    std::string line;
-    while (std::getline(lines, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.size() >= 5 && equalsNoCase(line.substr(0, 5), "http/")) {
-            HeaderBlock block;
-            const size_t space = line.find(' ');
-            block.status = space == std::string::npos ? 0 : std::strtol(line.c_str() + space + 1, nullptr, 10);
-            blocks.push_back(block);
-            continue;
-        }
-        const size_t colon = line.find(':');
-        if (colon == std::string::npos || blocks.empty()) continue;
-        blocks.back().fields.emplace_back(trim(line.substr(0, colon)), trim(line.substr(colon + 1)));
-    }
-    return blocks;
-}
-
-// The decimal number at the start of text (leading blanks skipped); 0 when there is none.
-int64_t leadingNumber(const char* text)
-{
-    while (*text == ' ' || *text == '\t') ++text;
-    if (*text < '0' || *text > '9') return 0;
-    return std::strtoll(text, nullptr, 10);
 }
 
 // A Location relative to the URL it came from, made absolute.
@@ -183,7 +123,7 @@ int CDownloadTaskManager::loadDownloadTask(bool cdn, std::string eventName)
 {
     if (!taskFileExists()) return generateDownloadTask(cdn, eventName);
     readTaskFile();
-    if (checkDownloadTask() == 1) {
+    if (checkDownloadTask() == TaskFileGood) {
         LOG(INFO) << " Load tasks from file success!";
         return DownloadSuccess;
     }
@@ -267,7 +207,7 @@ int64_t CDownloadTaskManager::getContentLength(CURLcode& code)
         std::string text;
         code = tool.getHeader(m_url.c_str(), text);
         sendCdnStatusEvents(text);
-        const std::vector<HeaderBlock> blocks = parseHeaderBlocks(text);
+        const std::vector<http::HeaderBlock> blocks = http::parseHeaderBlocks(text);
         if (blocks.empty()) return 0;
 
         // A redirect: its target (made absolute) becomes the URL and the probe starts again there.
@@ -278,18 +218,10 @@ int64_t CDownloadTaskManager::getContentLength(CURLcode& code)
         }
 
         // Only the final response describes the file, and only when it is the file.
-        const HeaderBlock& final = blocks.back();
+        const http::HeaderBlock& final = blocks.back();
         if (final.status / 100 != 2) return 0;
         int64_t length = 0;
-        if (const std::string* range = final.field("Content-Range")) {
-            const size_t slash = range->find('/');
-            if (slash == std::string::npos) return 0;
-            length = leadingNumber(range->c_str() + slash + 1);
-        } else if (const std::string* contentLength = final.field("Content-Length")) {
-            length = leadingNumber(contentLength->c_str());
-        } else {
-            return 0;
-        }
+        if (!final.announcedLength(&length)) return 0;
         LOG(INFO) << " Get Contentlength = " << length;
         return length;
     }
@@ -305,11 +237,11 @@ int CDownloadTaskManager::checkDownloadTask()
     int64_t expected = 0;
     for (const auto& task : tasks()) {
         if (task->StartPos != static_cast<int64_t>(task->TaskId - 1) * TaskRangeSize || task->StartPos != expected)
-            return 3;
+            return TaskFileRefused;
         expected = task->EndPos + 1;
     }
-    if (expected != contentLength() + 1) return 3;
-    return tasksDescribeFile(probedLength) ? 1 : 3;
+    if (expected != contentLength() + 1) return TaskFileRefused;
+    return tasksDescribeFile(probedLength) ? TaskFileGood : TaskFileRefused;
 }
 
 bool CDownloadTaskManager::tasksDescribeFile(int64_t probedLength)

@@ -18,6 +18,13 @@ enum errorcode {
     DownloadThreadsNotCreated = 7  // the output file could not be opened or a worker not started
 };
 
+// Verdicts of checkDownloadTask on a task file read from the disk.
+enum taskfilecheck {
+    TaskFileGood = 1,           // the tasks describe the file on the server and on the disk
+    TaskFileLengthChanged = 2,  // the server's length is not the stored one (the second brand's check)
+    TaskFileRefused = 3
+};
+
 class CDownloadTaskManager : public CTaskManager {
 public:
     CDownloadTaskManager(const char* url, const char* localPath, const char* taskFilePath);
@@ -30,7 +37,8 @@ public:
     // One probe: a header request that follows redirects (rewriting the URL); 0 when no length was
     // found. `code` gets the result of the last header request.
     int64_t getContentLength(CURLcode& code);
-    // 1 when the loaded tasks describe the file on the server and on the disk, else 3.
+    // A `taskfilecheck` verdict: good when the loaded tasks describe the file on the server and on
+    // the disk, else refused.
     int checkDownloadTask();
     int readTaskFile();
     // Writes the task file beside itself and renames it over the old one, after the data it
