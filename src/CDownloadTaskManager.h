@@ -62,7 +62,12 @@ public:
     void setDataFlush(std::function<bool()> flush) { m_flushData = std::move(flush); }
 
 private:
+    // Every number of the task file was read and lies where the checks can compute with it.
+    bool numbersInRange();
     bool tasksDescribeFile(int64_t probedLength);
+    // Whether a probed length can be downloaded here: within a sane bound and the free space of
+    // the download's volume; logs why not.
+    bool lengthFits(int64_t length);
     void sendCdnStatusEvents(const std::string& headerText);
 
     std::string m_taskFilePath;
@@ -71,4 +76,5 @@ private:
     std::atomic<int64_t> m_contentLength{0};
     std::atomic<int64_t> m_downloadTime{0};
     std::function<bool()> m_flushData;
+    bool m_numbersRead = true;
 };

@@ -49,6 +49,96 @@ struct StartFixture : ::testing::Test {
     dltest::Scratch scratch;
 };
 
+using TaskFileResume = StartFixture;
+
+TEST_F(TaskFileResume, TakesItsBytesOnlyFromTheUrlItWasGiven)
+{
+    // Same length as the real file, other bytes: anything fetched from these shows in the result.
+    TestHttpServer other;
+    ASSERT_TRUE(other.start()) << other.lastError();
+    other.addGenerated("/file.bin", Size, OtherSeed);
+    ASSERT_TRUE(scratch.write(L"local.bin", testsupport::generatedBytes(OtherSeed, 0, Size)));
+
+    const std::string url = server.url("/file.bin");
+    struct Case {
+        const char* what;
+        std::string remotePath;
+    };
+    const Case cases[] = {
+        {"a local file", "file://" + scratch.host(L"local.bin")},
+        {"another scheme", "ftp://127.0.0.1:" + std::to_string(other.port()) + "/file.bin"},
+        {"another host", other.url("/file.bin")},
+        {"a relative path", "file.bin"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::wstring name = L"t" + std::to_wstring(n++) + L".bin";
+        const std::string local = scratch.ansi(name);
+        {
+            // A resumable download whose first range is on the disk, all ranges pointing elsewhere.
+            CDownloadTaskManager written(url.c_str(), local.c_str(), (local + ".xml").c_str());
+            ASSERT_EQ(written.generateDownloadTask(false, ""), DownloadSuccess);
+            written.tasks()[0]->DownloadedPos = MiB - 1;
+            written.tasks()[0]->TaskStatus = TaskStatusDone;
+            for (const auto& t : written.tasks()) t->RemotePath = c.remotePath;
+            written.saveTaskFile();
+            ASSERT_TRUE(scratch.write(name, testsupport::generatedBytes(Seed, 0, MiB)));
+        }
+        other.clearRequests();
+        server.clearRequests();
+        LogCapture log;
+
+        const dltest::RunResult result = runDownloader(url, local, 10, {}, std::chrono::seconds(60));
+        ASSERT_EQ(result.init, DownloadSuccess);
+        EXPECT_TRUE(log.contains(" Load tasks from file success!"));
+        EXPECT_TRUE(result.finished);
+        EXPECT_EQ(differenceFromGenerated(scratch.host(name), Seed, Size), "");
+        EXPECT_EQ(other.requestCount(), 0u);
+        // The resumed ranges only: the one on the disk is not asked for again.
+        for (const auto& r : server.requestsFor("/file.bin")) {
+            if (r.method == "GET") {
+                EXPECT_NE(r.range, "bytes=0-1048575");
+            }
+        }
+        // The task file saved at the end names the URL of this run.
+        const std::string saved = scratch.read(name + L".xml");
+        EXPECT_EQ(saved.find("<RemotePath>" + c.remotePath + "</RemotePath>"), std::string::npos);
+        EXPECT_NE(saved.find("<RemotePath>" + url + "</RemotePath>"), std::string::npos);
+    }
+}
+
+using LengthBound = StartFixture;
+
+TEST_F(LengthBound, ALengthThatCannotBeDownloadedEndsTheDownloadAtOnce)
+{
+    struct Case {
+        const char* what;
+        uint64_t length;
+    };
+    std::vector<Case> cases = {{"the largest length there is", uint64_t{std::numeric_limits<int64_t>::max()}}};
+    // A length the disk cannot hold, when it is one the engine would otherwise take.
+    uint64_t free = 0;
+    ASSERT_TRUE(platform::fileSystem().freeDiskSpace(scratch.path(), &free));
+    const uint64_t beyondFree = free + 1024 * MiB;
+    if (beyondFree < (uint64_t{256} << 30)) cases.push_back({"more than the volume has free", beyondFree});
+
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = "/absurd" + std::to_string(n) + ".bin";
+        const std::wstring name = L"absurd" + std::to_wstring(n++) + L".bin";
+        server.addGenerated(path, c.length, 3);
+        LogCapture log;
+        EXPECT_EQ(drive(server.url(path), name), -1);
+        EXPECT_TRUE(log.contains(" [Error]: content length " + std::to_string(c.length) + " cannot be downloaded: "));
+        EXPECT_TRUE(log.contains(" [Error]: Get ContentLength Fail, tried 5 times"));
+        EXPECT_FALSE(scratch.exists(name));
+        EXPECT_FALSE(scratch.exists(name + L".xml"));
+        for (const auto& r : server.requestsFor(path)) EXPECT_EQ(r.method, "HEAD");
+    }
+}
+
 using DriverStart = StartFixture;
 
 TEST_F(DriverStart, NamesTheOutputFileAndTheErrorWhenItCannotBeOpened)
