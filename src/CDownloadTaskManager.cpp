@@ -1,9 +1,9 @@
 #include "CDownloadTaskManager.h"
 
 #include <algorithm>
-#include <cctype>
+#include <charconv>
 #include <cmath>
-#include <cstdlib>
+#include <cstring>
 #include <sstream>
 #include <utility>
 #include <vector>
@@ -13,6 +13,7 @@
 
 #include "CEventReporter.h"
 #include "CLibcurlTool.h"
+#include "HttpResponse.h"
 #include "platform/clock.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
@@ -25,6 +26,11 @@ constexpr unsigned long ProbeRetryDelayMs = 100;
 constexpr int MaxProbePasses = 8;
 constexpr size_t HeaderTableRows = 21;
 constexpr size_t HeaderTableRowChars = 49;
+// A longer file is refused at the probe: its task list alone would take too much memory.
+constexpr int64_t MaxContentLength = int64_t{256} << 30;
+// Far beyond any real download, and far enough below the type's limit that adding a run's time
+// cannot overflow.
+constexpr int64_t MaxDownloadTimeMs = int64_t{1} << 48;
 constexpr int64_t GB = 1073741824;
 constexpr int64_t MB = 1048576;
 constexpr int64_t KB = 1024;
@@ -32,65 +38,6 @@ constexpr int64_t KB = 1024;
 std::wstring widen(const std::string& ansi)
 {
     return platform::multiByteToWide(ansi, platform::CodePageAnsi);
-}
-
-bool equalsNoCase(const std::string& a, const char* b)
-{
-    size_t i = 0;
-    for (; i < a.size() && b[i]; ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
-    return i == a.size() && b[i] == '\0';
-}
-
-// One response of a header text: its status and its fields in order.
-struct HeaderBlock {
-    long status = 0;
-    std::vector<std::pair<std::string, std::string>> fields;
-
-    const std::string* field(const char* name) const
-    {
-        for (const auto& f : fields)
-            if (equalsNoCase(f.first, name)) return &f.second;
-        return nullptr;
-    }
-};
-
-std::string trim(const std::string& text)
-{
-    const size_t first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos) return std::string();
-    const size_t last = text.find_last_not_of(" \t\r\n");
-    return text.substr(first, last - first + 1);
-}
-
-// The header blocks of every response on a redirect path, in order.
-std::vector<HeaderBlock> parseHeaderBlocks(const std::string& text)
-{
-    std::vector<HeaderBlock> blocks;
-    std::istringstream lines(text);
-    std::string line;
-    while (std::getline(lines, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.size() >= 5 && equalsNoCase(line.substr(0, 5), "http/")) {
-            HeaderBlock block;
-            const size_t space = line.find(' ');
-            block.status = space == std::string::npos ? 0 : std::strtol(line.c_str() + space + 1, nullptr, 10);
-            blocks.push_back(block);
-            continue;
-        }
-        const size_t colon = line.find(':');
-        if (colon == std::string::npos || blocks.empty()) continue;
-        blocks.back().fields.emplace_back(trim(line.substr(0, colon)), trim(line.substr(colon + 1)));
-    }
-    return blocks;
-}
-
-// The decimal number at the start of text (leading blanks skipped); 0 when there is none.
-int64_t leadingNumber(const char* text)
-{
-    while (*text == ' ' || *text == '\t') ++text;
-    if (*text < '0' || *text > '9') return 0;
-    return std::strtoll(text, nullptr, 10);
 }
 
 // A Location relative to the URL it came from, made absolute.
@@ -154,10 +101,33 @@ void addText(tinyxml2::XMLDocument& doc, tinyxml2::XMLElement* parent, const cha
     parent->InsertEndChild(element);
 }
 
-int64_t readNumber(const tinyxml2::XMLElement* element)
+// The element's text as a decimal number of the field's type; false when it is not one or does not
+// fit. An element without text leaves the field 0.
+template <typename Number>
+bool readNumber(const tinyxml2::XMLElement* element, Number* value)
 {
     const char* text = element->GetText();
-    return text ? std::strtoll(text, nullptr, 10) : 0;
+    if (!text) {
+        *value = 0;
+        return true;
+    }
+    const char* end = text + std::strlen(text);
+    while (*text == ' ' || *text == '\t' || *text == '\r' || *text == '\n') ++text;
+    while (end > text && (end[-1] == ' ' || end[-1] == '\t' || end[-1] == '\r' || end[-1] == '\n')) --end;
+    Number parsed = 0;
+    const std::from_chars_result r = std::from_chars(text, end, parsed);
+    if (r.ec != std::errc() || r.ptr != end) return false;
+    *value = parsed;
+    return true;
+}
+
+template <typename Number>
+bool readNumber(const tinyxml2::XMLElement* element, std::atomic<Number>* value)
+{
+    Number parsed = 0;
+    if (!readNumber(element, &parsed)) return false;
+    value->store(parsed);
+    return true;
 }
 
 std::string readText(const tinyxml2::XMLElement* element)
@@ -183,7 +153,10 @@ int CDownloadTaskManager::loadDownloadTask(bool cdn, std::string eventName)
 {
     if (!taskFileExists()) return generateDownloadTask(cdn, eventName);
     readTaskFile();
-    if (checkDownloadTask() == 1) {
+    if (checkDownloadTask() == TaskFileGood) {
+        // The file chooses the ranges, never where they come from: every range is fetched from the
+        // URL this run's probe resolved.
+        for (const auto& task : tasks()) task->RemotePath = m_url;
         LOG(INFO) << " Load tasks from file success!";
         return DownloadSuccess;
     }
@@ -267,7 +240,7 @@ int64_t CDownloadTaskManager::getContentLength(CURLcode& code)
         std::string text;
         code = tool.getHeader(m_url.c_str(), text);
         sendCdnStatusEvents(text);
-        const std::vector<HeaderBlock> blocks = parseHeaderBlocks(text);
+        const std::vector<http::HeaderBlock> blocks = http::parseHeaderBlocks(text);
         if (blocks.empty()) return 0;
 
         // A redirect: its target (made absolute) becomes the URL and the probe starts again there.
@@ -278,20 +251,12 @@ int64_t CDownloadTaskManager::getContentLength(CURLcode& code)
         }
 
         // Only the final response describes the file, and only when it is the file.
-        const HeaderBlock& final = blocks.back();
+        const http::HeaderBlock& final = blocks.back();
         if (final.status / 100 != 2) return 0;
         int64_t length = 0;
-        if (const std::string* range = final.field("Content-Range")) {
-            const size_t slash = range->find('/');
-            if (slash == std::string::npos) return 0;
-            length = leadingNumber(range->c_str() + slash + 1);
-        } else if (const std::string* contentLength = final.field("Content-Length")) {
-            length = leadingNumber(contentLength->c_str());
-        } else {
-            return 0;
-        }
+        if (!final.announcedLength(&length)) return 0;
         LOG(INFO) << " Get Contentlength = " << length;
-        return length;
+        return length == 0 || lengthFits(length) ? length : 0;
     }
     LOG(INFO) << " [Error]: " << "more than " << MaxProbePasses - 1 << " redirects, last " << m_url;
     return 0;
@@ -301,15 +266,61 @@ int CDownloadTaskManager::checkDownloadTask()
 {
     CURLcode code = CURLE_OK;
     const int64_t probedLength = getContentLength(code);
+    if (!numbersInRange()) return TaskFileRefused;
 
     int64_t expected = 0;
     for (const auto& task : tasks()) {
-        if (task->StartPos != static_cast<int64_t>(task->TaskId - 1) * TaskRangeSize || task->StartPos != expected)
-            return 3;
+        if (task->StartPos != (static_cast<int64_t>(task->TaskId) - 1) * TaskRangeSize || task->StartPos != expected)
+            return TaskFileRefused;
         expected = task->EndPos + 1;
     }
-    if (expected != contentLength() + 1) return 3;
-    return tasksDescribeFile(probedLength) ? 1 : 3;
+    if (expected != contentLength() + 1) return TaskFileRefused;
+    return tasksDescribeFile(probedLength) ? TaskFileGood : TaskFileRefused;
+}
+
+bool CDownloadTaskManager::numbersInRange()
+{
+    auto refuse = [](const std::string& why) {
+        LOG(INFO) << " taskinfo check: " << why;
+        return false;
+    };
+    if (!m_numbersRead) return refuse("a number that is none or does not fit its field");
+    const int64_t length = contentLength();
+    if (length <= 0 || length > MaxContentLength) return refuse("content length " + std::to_string(length));
+    const int64_t time = downloadTime();
+    if (time < 0 || time > MaxDownloadTimeMs) return refuse("download time " + std::to_string(time));
+    // Every position lies in the file (the last EndPos is the length itself), so the sums and
+    // steps that follow stay far from overflow.
+    for (const auto& task : tasks()) {
+        const int64_t pos = task->DownloadedPos.load();
+        if (task->StartPos < 0 || task->StartPos > length || task->EndPos < 0 || task->EndPos > length || pos < 0 ||
+            pos > length)
+            return refuse("task " + std::to_string(task->TaskId) + " outside the file");
+    }
+    return true;
+}
+
+bool CDownloadTaskManager::lengthFits(int64_t length)
+{
+    auto refuse = [length](const std::string& why) {
+        LOG(INFO) << " [Error]: " << "content length " << length << " cannot be downloaded: " << why;
+        return false;
+    };
+    if (length < 0 || length > MaxContentLength)
+        return refuse("more than " + std::to_string(MaxContentLength) + " bytes");
+
+    // The volume must take what the file does not hold yet. Without a folder to ask about, only
+    // the bound above applies.
+    const size_t slash = m_localPath.find_last_of("\\/");
+    if (slash == std::string::npos) return true;
+    const std::string folder = m_localPath.substr(0, slash + 1);
+    uint64_t freeBytes = 0;
+    if (!platform::fileSystem().freeDiskSpace(widen(folder), &freeBytes)) return true;
+    uint64_t held = 0;
+    if (!platform::fileSystem().fileSize(widen(m_localPath), &held)) held = 0;
+    if (static_cast<uint64_t>(length) > freeBytes + held)
+        return refuse(std::to_string(freeBytes) + " bytes free in " + folder);
+    return true;
 }
 
 bool CDownloadTaskManager::tasksDescribeFile(int64_t probedLength)
@@ -357,30 +368,34 @@ int CDownloadTaskManager::readTaskFile()
     const tinyxml2::XMLElement* root = doc.RootElement();
     if (!root || std::string(root->Name()) != "TaskInfo") return 1;
 
+    bool read = true;
     for (const tinyxml2::XMLElement* e = root->FirstChildElement(); e; e = e->NextSiblingElement()) {
         const std::string name = e->Name();
         if (name == "TasksCount") {
-            setTaskCount(static_cast<int>(readNumber(e)));
+            int count = 0;
+            read = readNumber(e, &count) && read;
+            setTaskCount(count);
         } else if (name == "ContentLength") {
-            m_contentLength.store(readNumber(e));
+            read = readNumber(e, &m_contentLength) && read;
         } else if (name == "DownloadTime") {
-            m_downloadTime.store(readNumber(e));
+            read = readNumber(e, &m_downloadTime) && read;
         } else if (name == "Task") {
             auto* task = new Task;
             for (const tinyxml2::XMLElement* f = e->FirstChildElement(); f; f = f->NextSiblingElement()) {
                 const std::string field = f->Name();
-                if (field == "StartPos") task->StartPos = readNumber(f);
-                else if (field == "EndPos") task->EndPos = readNumber(f);
-                else if (field == "DownloadedPos") task->DownloadedPos.store(readNumber(f));
+                if (field == "StartPos") read = readNumber(f, &task->StartPos) && read;
+                else if (field == "EndPos") read = readNumber(f, &task->EndPos) && read;
+                else if (field == "DownloadedPos") read = readNumber(f, &task->DownloadedPos) && read;
                 else if (field == "RemotePath") task->RemotePath = readText(f);
                 else if (field == "LocalPath") task->LocalPath = readText(f);
-                else if (field == "TaskStatus") task->TaskStatus.store(static_cast<int>(readNumber(f)));
-                else if (field == "TaskId") task->TaskId = static_cast<int>(readNumber(f));
+                else if (field == "TaskStatus") read = readNumber(f, &task->TaskStatus) && read;
+                else if (field == "TaskId") read = readNumber(f, &task->TaskId) && read;
             }
             task->RequestTimes.store(0);
             addTask(task);
         }
     }
+    m_numbersRead = read;
     return 1;
 }
 
@@ -430,6 +445,7 @@ int CDownloadTaskManager::reset()
     clearTasks();
     m_contentLength.store(0);
     m_downloadTime.store(0);
+    m_numbersRead = true;
     return 1;
 }
 

@@ -18,6 +18,13 @@ enum errorcode {
     DownloadThreadsNotCreated = 7  // the output file could not be opened or a worker not started
 };
 
+// Verdicts of checkDownloadTask on a task file read from the disk.
+enum taskfilecheck {
+    TaskFileGood = 1,           // the tasks describe the file on the server and on the disk
+    TaskFileLengthChanged = 2,  // the server's length is not the stored one (the second brand's check)
+    TaskFileRefused = 3
+};
+
 class CDownloadTaskManager : public CTaskManager {
 public:
     CDownloadTaskManager(const char* url, const char* localPath, const char* taskFilePath);
@@ -30,7 +37,8 @@ public:
     // One probe: a header request that follows redirects (rewriting the URL); 0 when no length was
     // found. `code` gets the result of the last header request.
     int64_t getContentLength(CURLcode& code);
-    // 1 when the loaded tasks describe the file on the server and on the disk, else 3.
+    // A `taskfilecheck` verdict: good when the loaded tasks describe the file on the server and on
+    // the disk, else refused.
     int checkDownloadTask();
     int readTaskFile();
     // Writes the task file beside itself and renames it over the old one, after the data it
@@ -54,7 +62,12 @@ public:
     void setDataFlush(std::function<bool()> flush) { m_flushData = std::move(flush); }
 
 private:
+    // Every number of the task file was read and lies where the checks can compute with it.
+    bool numbersInRange();
     bool tasksDescribeFile(int64_t probedLength);
+    // Whether a probed length can be downloaded here: within a sane bound and the free space of
+    // the download's volume; logs why not.
+    bool lengthFits(int64_t length);
     void sendCdnStatusEvents(const std::string& headerText);
 
     std::string m_taskFilePath;
@@ -63,4 +76,5 @@ private:
     std::atomic<int64_t> m_contentLength{0};
     std::atomic<int64_t> m_downloadTime{0};
     std::function<bool()> m_flushData;
+    bool m_numbersRead = true;
 };

@@ -1,8 +1,6 @@
 #include "CDownloadThread.h"
 
 #include <algorithm>
-#include <cctype>
-#include <cstdlib>
 
 #include <easylogging++.h>
 
@@ -15,49 +13,6 @@ namespace {
 // Received bytes go to the file once this many wait, or once the oldest has waited this long.
 constexpr size_t WriteBlockBytes = 256 * 1024;
 constexpr uint64_t WriteDelayMs = 500;
-
-bool startsWithNoCase(const char* text, const char* prefix)
-{
-    for (; *prefix; ++text, ++prefix)
-        if (std::tolower(static_cast<unsigned char>(*text)) != std::tolower(static_cast<unsigned char>(*prefix)))
-            return false;
-    return true;
-}
-
-// "bytes first-last/total"; false for anything else (also "*" totals).
-bool parseContentRange(const std::string& value, int64_t* first, int64_t* last, int64_t* total)
-{
-    const char* p = value.c_str();
-    while (*p == ' ' || *p == '\t') ++p;
-    if (!startsWithNoCase(p, "bytes")) return false;
-    p += 5;
-    while (*p == ' ' || *p == '\t') ++p;
-    char* end = nullptr;
-    auto readNumber = [&](int64_t* out) {
-        if (*p < '0' || *p > '9') return false;
-        *out = std::strtoll(p, &end, 10);
-        p = end;
-        return true;
-    };
-    if (!readNumber(first) || *p++ != '-') return false;
-    if (!readNumber(last) || *p++ != '/') return false;
-    return readNumber(total);
-}
-
-// A byte is written only from a response that answers exactly the range asked for, of the file probed.
-bool responseFitsRequest(const RangeTransfer& t)
-{
-    if (t.status == 206) {
-        int64_t first = 0, last = 0, total = 0;
-        return parseContentRange(t.contentRange, &first, &last, &total) && first == t.from && last == t.limit - 1 &&
-               total == t.contentLength;
-    }
-    // A server that ignores the Range header sends the whole file, which from its first byte is
-    // also this range's data.
-    if (t.status == 200)
-        return t.from == 0 && (t.headerContentLength < 0 || t.headerContentLength == t.contentLength);
-    return false;
-}
 
 // DownloadedPos equal to EndPos means the range is complete. A range other than the last ends at
 // EndPos inclusive, so one that lacks only its last byte stays one short of EndPos.
@@ -126,13 +81,11 @@ size_t downloadFunc(void* data, size_t size, size_t count, void* worker)
     Task* task = self->currentTask();
     const size_t received = size * count;
 
-    if (t.verdict == RangeTransfer::Verdict::Unchecked) {
-        t.verdict = responseFitsRequest(t) ? RangeTransfer::Verdict::Accepted : RangeTransfer::Verdict::Refused;
-        if (t.verdict == RangeTransfer::Verdict::Refused)
-            LOG(INFO) << " Thread: " << task->TaskId << " Response refused, HTTP " << t.status << " Content-Range: "
-                      << t.contentRange << " Asked: " << t.from << "-" << t.to;
-    }
-    if (t.verdict != RangeTransfer::Verdict::Accepted) return 0;
+    if (t.response.verdict() == http::RangeResponse::Verdict::Unchecked &&
+        t.response.judge(t.from, t.limit - 1, t.contentLength) == http::RangeResponse::Verdict::Refused)
+        LOG(INFO) << " Thread: " << task->TaskId << " Response refused, HTTP " << t.response.status()
+                  << " Content-Range: " << t.response.contentRange() << " Asked: " << t.from << "-" << t.to;
+    if (t.response.verdict() != http::RangeResponse::Verdict::Accepted) return 0;
 
     const int64_t room = std::max<int64_t>(0, t.limit - t.next);
     const size_t accepted = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(received), room));

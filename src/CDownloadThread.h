@@ -12,6 +12,7 @@
 #include <curl/curl.h>
 
 #include "CThread.h"
+#include "HttpResponse.h"
 
 // What one ranged GET has asked for, seen and written.
 struct RangeTransfer {
@@ -21,11 +22,8 @@ struct RangeTransfer {
     int64_t next = 0;           // next byte received
     int64_t written = 0;        // next byte to write: every byte before it is in the file
     int64_t contentLength = 0;  // of the whole file, as probed
-    // The final response's status line and headers (a redirect starts them again).
-    long status = 0;
-    std::string contentRange;
-    int64_t headerContentLength = -1;
-    enum class Verdict { Unchecked, Accepted, Refused } verdict = Verdict::Unchecked;
+    // The final response's headers, and whether its body belongs in the file.
+    http::RangeResponse response;
 };
 
 class CDownloadThread : public CThread {

@@ -1,8 +1,12 @@
 #include "CDownloadThreadManager.h"
 
+#include <cerrno>
 #include <memory>
 #include <mutex>
+#include <system_error>
 #include <vector>
+
+#include <easylogging++.h>
 
 #include "CDownloadThread.h"
 #include "platform/codepage.h"
@@ -28,8 +32,14 @@ int CDownloadThreadManager::FileExists()
 int CDownloadThreadManager::CreateThreads(int count)
 {
     const char* mode = FileExists() ? "rb+" : "wb+";
+    errno = 0;
     m_file.reset(platform::fileSystem().openFile(widePath(), mode));
-    if (!m_file) return 0;
+    if (!m_file) {
+        const int error = errno;
+        LOG(INFO) << " [Error]: " << "cannot open the download file " << m_localPath << ": error " << error << ", "
+                  << std::generic_category().message(error);
+        return 0;
+    }
     // Unbuffered: a block counts as downloaded once fwrite returns, so it must be in the file then.
     std::setvbuf(m_file.get(), nullptr, _IONBF, 0);
 

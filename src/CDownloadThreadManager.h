@@ -15,7 +15,8 @@ public:
     ~CDownloadThreadManager() override;
 
     // Opens the output file ("rb+" when it exists, else "wb+"), then starts count workers sharing it;
-    // 0 when the file cannot be opened or a worker cannot be started.
+    // 0 when the file cannot be opened (logged with the path and the system's error) or a worker
+    // cannot be started.
     int CreateThreads(int count) override;
     int FileExists();
 

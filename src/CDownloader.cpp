@@ -55,15 +55,20 @@ CDownloader::~CDownloader()
 int CDownloader::downloadInit(bool cdn, std::string eventName)
 {
     if (!m_scheduler.joinable()) return DownloadThreadsNotCreated;
-    if (m_threadManager.CreateThreads(m_threadCount) == 0) return DownloadThreadsNotCreated;
+    // The probe comes first: a download that cannot start leaves no new, empty output file.
     const int r = m_taskManager.loadDownloadTask(cdn, eventName);
-    if (r == DownloadSuccess) {
-        m_threadManager.setContentLength(m_taskManager.contentLength());
-        m_busy.store(false);
-        return DownloadSuccess;
+    if (r != DownloadSuccess) {
+        LOG(INFO) << " [Error]: " << "error to loadDownloadTask";
+        return r;
     }
-    LOG(INFO) << " [Error]: " << "error to loadDownloadTask";
-    return r;
+    if (m_threadManager.CreateThreads(m_threadCount) == 0) {
+        // Nothing to fetch and nothing to save for a download without its file.
+        m_taskManager.reset();
+        return DownloadThreadsNotCreated;
+    }
+    m_threadManager.setContentLength(m_taskManager.contentLength());
+    m_busy.store(false);
+    return DownloadSuccess;
 }
 
 int CDownloader::startDownload()

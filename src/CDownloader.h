@@ -28,7 +28,8 @@ public:
     CDownloader(const CDownloader&) = delete;
     CDownloader& operator=(const CDownloader&) = delete;
 
-    // `errorcode`: 1, 6 (no content length) or 7 (no worker pool).
+    // `errorcode`: 1, 6 (no content length) or 7 (no worker pool). The tasks are loaded or probed
+    // before the output file is opened.
     int downloadInit(bool cdn, std::string eventName);
     int startDownload();
     int stopDownload();

@@ -1,13 +1,12 @@
 #include "CLibcurlTool.h"
 
 #include <algorithm>
-#include <cctype>
-#include <cstdlib>
 
 #include <easylogging++.h>
 
 #include "CDownloadThread.h"
 #include "CurlPoster.h"
+#include "HttpResponse.h"
 
 namespace {
 
@@ -42,44 +41,11 @@ CURLcode verifyPeers(CURL* curl, const char* caFile = nullptr)
     return result;
 }
 
-bool startsWithNoCase(const char* text, size_t length, const char* prefix)
+// The ranged GET's header lines go to the record of its final response.
+size_t rangeHeaderFunc(char* line, size_t size, size_t count, void* response)
 {
-    size_t i = 0;
-    for (; prefix[i]; ++i)
-        if (i >= length ||
-            std::tolower(static_cast<unsigned char>(text[i])) != std::tolower(static_cast<unsigned char>(prefix[i])))
-            return false;
-    return true;
-}
-
-std::string headerValue(const char* line, size_t length, size_t nameLength)
-{
-    std::string value(line + nameLength, length - nameLength);
-    const size_t first = value.find_first_not_of(" \t");
-    const size_t last = value.find_last_not_of(" \t\r\n");
-    return first == std::string::npos ? std::string() : value.substr(first, last - first + 1);
-}
-
-// Keeps the final response's status, Content-Range and Content-Length for the ranged GET's check; a
-// status line (of a redirect hop) starts the record again.
-size_t rangeHeaderFunc(char* line, size_t size, size_t count, void* worker)
-{
-    RangeTransfer& t = static_cast<CDownloadThread*>(worker)->transfer();
     const size_t length = size * count;
-    if (startsWithNoCase(line, length, "HTTP/")) {
-        const std::string statusLine(line, length);
-        const size_t space = statusLine.find(' ');
-        t.status = space == std::string::npos ? 0 : std::strtol(statusLine.c_str() + space + 1, nullptr, 10);
-        t.contentRange.clear();
-        t.headerContentLength = -1;
-    } else if (startsWithNoCase(line, length, "content-range:")) {
-        t.contentRange = headerValue(line, length, 14);
-    } else if (startsWithNoCase(line, length, "content-length:")) {
-        const std::string value = headerValue(line, length, 15);
-        char* end = nullptr;
-        const long long parsed = std::strtoll(value.c_str(), &end, 10);
-        t.headerContentLength = !value.empty() && end && *end == '\0' && parsed >= 0 ? parsed : -1;
-    }
+    static_cast<http::RangeResponse*>(response)->addHeaderLine(line, length);
     return length;
 }
 
@@ -190,7 +156,7 @@ CURLcode CLibcurlTool::httpDownloadContent(const char* url, int64_t from, int64_
     // Error pages never reach the file: libcurl ends such a transfer before its body.
     curl_easy_setopt(m_curl, CURLOPT_FAILONERROR, 1L);
     curl_easy_setopt(m_curl, CURLOPT_HEADERFUNCTION, rangeHeaderFunc);
-    curl_easy_setopt(m_curl, CURLOPT_HEADERDATA, worker);
+    curl_easy_setopt(m_curl, CURLOPT_HEADERDATA, &worker->transfer().response);
     curl_easy_setopt(m_curl, CURLOPT_XFERINFOFUNCTION, rangeProgressFunc);
     curl_easy_setopt(m_curl, CURLOPT_XFERINFODATA, worker);
     curl_easy_setopt(m_curl, CURLOPT_NOPROGRESS, 0L);

@@ -96,6 +96,8 @@ TEST_F(LengthProbe, ReadsTheFinalResponseWithoutRegardToCase)
     lower.lowerCaseHeaders = true;
     server.setFault("/lower", lower);
     server.addRedirect("/loop", "/loop");
+    server.addGenerated("/absurd", 9223372036854775807u, 1);
+    server.addGenerated("/beyond", 18446744073709551615u, 1);
     server.addStatic("/empty", "");
     server.addStatic("/missing-page", "");
     server.remove("/missing-page");
@@ -110,6 +112,8 @@ TEST_F(LengthProbe, ReadsTheFinalResponseWithoutRegardToCase)
         {"/relative/start", 12345, server.url("/final")},  // a relative Location is resolved
         {"/lower", 777, server.url("/lower")},
         {"/loop", 0, ""},           // redirects are bounded
+        {"/absurd", 0, ""},         // no disk holds it, and its tasks would fill the memory
+        {"/beyond", 0, ""},         // not a 64-bit length at all
         {"/empty", 0, ""},          // Content-Length: 0 is no length
         {"/missing-page", 0, ""},   // an error page's length is not the file's
     };
@@ -236,9 +240,14 @@ TEST_F(TaskFile, IsWrittenInTheDocumentPrintersIndentedLayout)
 TEST_F(TaskFile, ResumesWhenItDescribesTheFileOnTheServerAndOnTheDisk)
 {
     writeResumable();
+    {
+        CDownloadTaskManager checked(url.c_str(), local.c_str(), taskFile.c_str());
+        checked.readTaskFile();
+        EXPECT_EQ(checked.checkDownloadTask(), TaskFileGood);
+    }
     LogCapture log;
     CDownloadTaskManager manager(url.c_str(), local.c_str(), taskFile.c_str());
-    ASSERT_EQ(manager.loadDownloadTask(false, ""), 1);
+    ASSERT_EQ(manager.loadDownloadTask(false, ""), DownloadSuccess);
     EXPECT_TRUE(log.contains(" Load tasks from file success!"));
     EXPECT_EQ(manager.downloadTime(), 1234);
     ASSERT_EQ(manager.taskCount(), 3);
@@ -272,6 +281,17 @@ TEST_F(TaskFile, IsReplacedByFreshTasksWhenItDoesNotDescribeTheFile)
          ""},
         {"a data file shorter than the tasks say", "", "", std::string(MiB, 'x')},
         {"no XML at all", "<TaskInfo>", "TaskInfo", ""},
+        // Numbers no check may compute with.
+        {"the largest last position", "<EndPos>" + length + "</EndPos>", "<EndPos>9223372036854775807</EndPos>", ""},
+        {"the largest length", "<ContentLength>" + length + "</ContentLength>",
+         "<ContentLength>9223372036854775807</ContentLength>", ""},
+        {"the smallest task id", "<TaskId>1</TaskId>", "<TaskId>-2147483648</TaskId>", ""},
+        {"a task id beyond its type", "<TaskId>1</TaskId>", "<TaskId>2147483648</TaskId>", ""},
+        {"a position beyond its type", "<DownloadedPos>1049576</DownloadedPos>",
+         "<DownloadedPos>99999999999999999999</DownloadedPos>", ""},
+        {"the largest download time", "<DownloadTime>1234</DownloadTime>",
+         "<DownloadTime>9223372036854775807</DownloadTime>", ""},
+        {"a position that is no number", "<StartPos>1048576</StartPos>", "<StartPos>1048576x</StartPos>", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -280,10 +300,16 @@ TEST_F(TaskFile, IsReplacedByFreshTasksWhenItDoesNotDescribeTheFile)
         if (!c.dataFile.empty()) {
             ASSERT_TRUE(scratch.write(L"file.bin", c.dataFile));
         }
+        {
+            CDownloadTaskManager checked(url.c_str(), local.c_str(), taskFile.c_str());
+            checked.readTaskFile();
+            EXPECT_EQ(checked.checkDownloadTask(), TaskFileRefused);
+        }
         LogCapture log;
         CDownloadTaskManager manager(url.c_str(), local.c_str(), taskFile.c_str());
-        ASSERT_EQ(manager.loadDownloadTask(false, ""), 1);
+        ASSERT_EQ(manager.loadDownloadTask(false, ""), DownloadSuccess);
         EXPECT_TRUE(log.contains(" taskinfo file error"));
+        EXPECT_EQ(manager.downloadTime(), 0);
         ASSERT_EQ(manager.taskCount(), 3);
         EXPECT_EQ(manager.contentLength(), Length);
         for (const auto& t : manager.tasks()) {
