@@ -392,10 +392,9 @@ protected:
                                               ? std::string("Korvane Other Publisher")
                                               : FuntionImpl::WideToUtf8(CurrentBrand().expectedPublisher);
             testsupport::TestCertificateOptions subject;
-            subject.organization = kind == Signed::ByImpostor
-                                       ? std::string("Other Corp")
+            subject.organization = kind == Signed::ByImpostor           ? std::string("Other Corp")
+                                   : kind == Signed::ByAnotherPublisher ? publisher
                                        : FuntionImpl::WideToUtf8(CurrentBrand().expectedPublisherOrganization);
-            if (kind == Signed::ByAnotherPublisher) subject.organization = publisher;
             std::string log;
             if (!testsupport::TestSigner::sign(unsignedFile, dir_.hostPath(name), ca.issueCodeSigning(publisher, subject),
                                                {}, &log)) {
