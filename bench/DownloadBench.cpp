@@ -1,14 +1,22 @@
-// download_bench URL OUTPUT: downloads URL into OUTPUT (a host path) with the engine as the driver
-// runs it: one scheduler, ten workers, 1 MiB ranges. Prints what it fetched; exit 0 when complete.
+// download_bench [--ca FILE] URL OUTPUT: downloads URL into OUTPUT (a host path) with the engine as
+// the driver runs it: one scheduler, ten workers, 1 MiB ranges. Prints what it fetched and how many
+// usage events it reported; exit 0 when complete. --ca trusts a root for HTTPS servers of a test.
 //
 // The driver itself is not used: it reports usage events to the maker's analytics endpoint, which a
-// benchmark must not reach. The probe runs without an event name, so no event is sent at all.
+// benchmark must not reach. The probe still reports what it sees of a CDN (status headers), so every
+// service client of this process talks to the tests' maker simulator on loopback instead.
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include <easylogging++.h>
 
 #include "CDownloader.h"
+#include "CEventReporter.h"
+#include "MakerSimulator.h"
+#include "SimulatorEndpoints.h"
+#include "platform/trust.h"
 
 namespace {
 
@@ -23,16 +31,42 @@ std::string windowsPath(const std::string& hostPath)
     return path;
 }
 
+// Made before the reporter, so it outlives the hits the reporter sends at exit.
+simulator::MakerSimulator* startEventSink()
+{
+    static simulator::MakerSimulator sink;
+    if (!sink.start()) {
+        std::fprintf(stderr, "download_bench: event sink: %s\n", sink.lastError().c_str());
+        return nullptr;
+    }
+    static simulator::ScopedServiceEndpoints endpoints(simulator::endpointsOf(sink));
+    CEventReporter::getInstance();
+    return &sink;
+}
+
+bool trustRoot(const std::string& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    const std::string pem((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return !pem.empty() && platform::trust().addTrustedRoot(pem);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: download_bench URL OUTPUT\n");
+    int first = 1;
+    std::string caFile;
+    if (argc == 5 && std::string(argv[1]) == "--ca") {
+        caFile = argv[2];
+        first = 3;
+    }
+    if (argc - first != 2) {
+        std::fprintf(stderr, "usage: download_bench [--ca FILE] URL OUTPUT\n");
         return 2;
     }
-    const std::string url = argv[1];
-    const std::string output = argv[2];
+    const std::string url = argv[first];
+    const std::string output = argv[first + 1];
 
     // The run log goes to a file, as in the setup.
     el::Configurations log;
@@ -42,6 +76,13 @@ int main(int argc, char** argv)
     log.setGlobally(el::ConfigurationType::ToFile, "true");
     log.setGlobally(el::ConfigurationType::ToStandardOutput, "false");
     el::Loggers::setDefaultConfigurations(log, true);
+
+    if (!caFile.empty() && !trustRoot(caFile)) {
+        std::fprintf(stderr, "download_bench: cannot trust %s\n", caFile.c_str());
+        return 2;
+    }
+    const simulator::MakerSimulator* sink = startEventSink();
+    if (!sink) return 1;
 
     const std::string local = windowsPath(output);
     CDownloader downloader(url.c_str(), local.c_str(), (local + ".xml").c_str(), DriverThreadCount);
@@ -55,7 +96,8 @@ int main(int argc, char** argv)
     downloader.waitScheduler();
     downloader.updateInfo();
     const DownloadInfo info = downloader.info();
-    std::printf("downloaded %lld of %lld bytes, %d ranged requests\n", static_cast<long long>(info.downloadedBytes - 1),
-                static_cast<long long>(downloader.contentLength()), info.totalRequests);
+    std::printf("downloaded %lld of %lld bytes, %d ranged requests, %zu requests to the event sink so far\n",
+                static_cast<long long>(info.downloadedBytes - 1), static_cast<long long>(downloader.contentLength()),
+                info.totalRequests, sink->records().size());
     return info.downloadedBytes > downloader.contentLength() ? 0 : 1;
 }

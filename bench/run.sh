@@ -1,21 +1,31 @@
 #!/usr/bin/env bash
-# Download benchmark: the engine against aria2c (-x10 -s10 -k1M) and curl (one stream), fetching a
-# 256 MiB generated file from the test server on 127.0.0.1, first with every connection capped, then
-# uncapped. Prints for each the wall time, the CPU time (user + system) and the number of requests,
-# and the ratios to aria2c and, when capped, to the link's limit (ten connections at the cap).
+# Download benchmark: the engine against aria2c (-x10 -s10 -k1M) and curl (one stream), on 127.0.0.1.
+#
+#  1. The test server, a 256 MiB generated file, first with every connection capped, then uncapped.
+#  2. nginx from the distribution's packages, over HTTP and HTTPS, for each size of KORVANE_BENCH_SIZES.
+#     nginx runs with a private configuration, logs and certificate in a temporary folder.
+#
+# Prints for each case the wall time, the CPU time (user + system), the peak memory (resident set)
+# and the number of requests the server logged, with the ratios to aria2c and to curl and, when
+# capped, to the link's limit (ten connections at the cap). nginx's limit_rate is per request and
+# lets a 1 MiB range through unthrottled, so capped runs use the test server only.
 #
 #   bench/run.sh
 #
-# KORVANE_BENCH_BUILD   release build folder (default: build/release, made when missing)
-# KORVANE_BENCH_CAP     bytes per second per connection, K/M suffix (default: 8M)
+# KORVANE_BENCH_SIZES   file sizes for nginx, K/M/G suffix (default: "16M 256M 1G")
+# KORVANE_BENCH_CAP     bytes per second per connection on the test server (default: 8M)
 # KORVANE_BENCH_RUNS    runs of the engine and of aria2c per case; the medians count (default: 3)
+#
+# The engine is built with the release preset (build/release). Files go to a temporary folder that
+# is removed at the end.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${KORVANE_BENCH_BUILD:-$root/build/release}
+build=$root/build/release
+sizes=${KORVANE_BENCH_SIZES:-16M 256M 1G}
 cap=${KORVANE_BENCH_CAP:-8M}
 runs=${KORVANE_BENCH_RUNS:-3}
-size=256M
+test_server_size=256M
 
 bytes() {
   local n=${1%[KkMmGg]} unit=1
@@ -23,13 +33,20 @@ bytes() {
   echo $((n * unit))
 }
 
-if ! command -v aria2c >/dev/null; then
-  echo "installing aria2" >&2
-  apt-get update -qq && apt-get install -y -qq --no-install-recommends aria2 >/dev/null
-fi
-if [ ! -f "$build/CMakeCache.txt" ]; then
-  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKORVANE_TESTS=OFF >/dev/null 2>&1
-fi
+install_missing() {  # command package
+  command -v "$1" >/dev/null && return
+  echo "installing $2" >&2
+  apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "$2" >/dev/null
+}
+install_missing aria2c aria2
+install_missing nginx nginx-light
+install_missing openssl openssl
+[ -x /usr/bin/time ] || install_missing /usr/bin/time time
+
+(cd "$root" && cmake --preset release >/dev/null 2>&1) || {
+  echo "configure failed: cmake --preset release" >&2
+  exit 1
+}
 cmake --build "$build" --target korvane-testserver download_bench -j4 >/dev/null 2>&1 || {
   echo "build failed: cmake --build $build --target korvane-testserver download_bench" >&2
   exit 1
@@ -37,15 +54,24 @@ cmake --build "$build" --target korvane-testserver download_bench -j4 >/dev/null
 
 work=$(mktemp -d)
 server_pid=
+nginx_pid=
 cleanup() {
-  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null
+  if [ -n "$server_pid" ]; then kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null; fi
+  if [ -n "$nginx_pid" ]; then kill "$nginx_pid" 2>/dev/null && wait "$nginx_pid" 2>/dev/null; fi
   rm -rf "$work"
 }
 trap cleanup EXIT
 export KORVANE_ROOT=$work/root  # the engine's Windows-like world, private to this run
 
+free_port() {
+  python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+}
+
+# ---- the test server ----------------------------------------------------------------------------
+
 start_server() {
-  "$build/tools/testserver/korvane-testserver" --generated "/bench.bin=$size:7" "$@" >"$work/server.log" 2>&1 &
+  "$build/tools/testserver/korvane-testserver" --generated "/bench.bin=$test_server_size:7" "$@" \
+    >"$work/server.log" 2>&1 &
   server_pid=$!
   for _ in $(seq 100); do
     port=$(sed -n 's|^listening on http://127.0.0.1:\([0-9]*\)$|\1|p' "$work/server.log")
@@ -62,29 +88,102 @@ stop_server() {
   server_pid=
 }
 
-requests() { grep -c ' /bench.bin ' "$work/server.log" || true; }
+# ---- nginx --------------------------------------------------------------------------------------
 
-# One timed run: prints "wall cpu requests" and leaves the file at $work/out.
+# A root and a server certificate for 127.0.0.1, made for this run.
+make_certificate() {
+  local tls=$work/tls
+  mkdir -p "$tls"
+  openssl req -x509 -newkey rsa:2048 -nodes -sha256 -days 2 -subj "/CN=Korvane Bench Root" \
+    -addext "basicConstraints=critical,CA:TRUE" -addext "keyUsage=critical,keyCertSign" \
+    -keyout "$tls/ca.key" -out "$tls/ca.pem" 2>/dev/null
+  openssl req -newkey rsa:2048 -nodes -subj "/CN=127.0.0.1" -keyout "$tls/server.key" \
+    -out "$tls/server.csr" 2>/dev/null
+  printf 'basicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\nsubjectAltName=IP:127.0.0.1,DNS:localhost\n' \
+    >"$tls/server.ext"
+  openssl x509 -req -sha256 -days 2 -in "$tls/server.csr" -CA "$tls/ca.pem" -CAkey "$tls/ca.key" \
+    -CAcreateserial -extfile "$tls/server.ext" -out "$tls/server.pem" 2>/dev/null
+}
+
+start_nginx() {
+  local dir=$work/nginx
+  mkdir -p "$dir/temp"
+  http_port=$(free_port)
+  https_port=$(free_port)
+  while [ "$https_port" = "$http_port" ]; do https_port=$(free_port); done
+  cat >"$dir/nginx.conf" <<CONF
+worker_processes 4;
+pid $dir/nginx.pid;
+error_log $dir/error.log warn;
+events { worker_connections 1024; }
+http {
+  default_type application/octet-stream;
+  log_format bench '\$request_method \$uri \$status \$body_bytes_sent';
+  access_log $dir/access.log bench;
+  sendfile on;
+  tcp_nopush on;
+  keepalive_requests 100000;
+  client_body_temp_path $dir/temp/body;
+  proxy_temp_path $dir/temp/proxy;
+  fastcgi_temp_path $dir/temp/fastcgi;
+  uwsgi_temp_path $dir/temp/uwsgi;
+  scgi_temp_path $dir/temp/scgi;
+  server {
+    listen 127.0.0.1:$http_port;
+    listen 127.0.0.1:$https_port ssl;
+    ssl_certificate $work/tls/server.pem;
+    ssl_certificate_key $work/tls/server.key;
+    root $work/files;
+  }
+}
+CONF
+  nginx -p "$dir" -e "$dir/error.log" -c "$dir/nginx.conf" -g 'daemon off;' &
+  nginx_pid=$!
+  for _ in $(seq 100); do
+    curl -s -o /dev/null "http://127.0.0.1:$http_port/" && return 0
+    kill -0 "$nginx_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  echo "nginx did not start" >&2
+  cat "$dir/error.log" >&2
+  exit 1
+}
+
+# Random-looking content, fast: AES-CTR over zeros (ended by head, hence the "|| true").
+make_file() {  # name size
+  { openssl enc -aes-128-ctr -nosalt -pass pass:korvane-bench -pbkdf2 </dev/zero 2>/dev/null || true; } |
+    head -c "$(bytes "$2")" >"$work/files/$1"
+  [ "$(stat -c %s "$work/files/$1")" = "$(bytes "$2")" ] || { echo "cannot make $1" >&2; exit 1; }
+}
+
+# ---- measuring ----------------------------------------------------------------------------------
+
+count_requests=
+test_server_requests() { grep -c ' /bench.bin ' "$work/server.log" || true; }
+nginx_requests() { grep -c " /$file_name " "$work/nginx/access.log" || true; }
+
+# One timed run: prints "wall cpu peak_kib requests" and leaves the file at $work/out.
 measure() {
   rm -f "$work"/out*
-  local before after t
-  before=$(requests)
-  t=$( { TIMEFORMAT='%R %U %S'; time "$@" >"$work/tool.log" 2>&1; } 2>&1 ) || {
+  local before after
+  before=$($count_requests)
+  /usr/bin/time -o "$work/time" -f '%e %U %S %M' "$@" >"$work/tool.log" 2>&1 || {
     echo "failed: $*" >&2
     cat "$work/tool.log" >&2
     exit 1
   }
-  sleep 0.2  # the server logs a request once its answer is out
-  after=$(requests)
-  read -r wall user sys <<<"$t"
-  awk -v w="$wall" -v u="$user" -v s="$sys" -v r=$((after - before)) 'BEGIN { printf "%s %.2f %d\n", w, u + s, r }'
+  sleep 0.2  # a server logs a request once its answer is out
+  after=$($count_requests)
+  read -r wall user sys peak <"$work/time"
+  awk -v w="$wall" -v u="$user" -v s="$sys" -v m="$peak" -v r=$((after - before)) \
+    'BEGIN { printf "%s %.2f %d %d\n", w, u + s, m, r }'
 }
 
-# Median of each column of "wall cpu requests" lines.
+# Median of each column of "wall cpu peak requests" lines.
 median() {
   local rows
   rows=$(cat)
-  for column in 1 2 3; do
+  for column in 1 2 3 4; do
     cut -d' ' -f"$column" <<<"$rows" | sort -n | awk '{ v[NR] = $1 } END { printf "%s ", v[int((NR + 1) / 2)] }'
   done
   echo
@@ -102,13 +201,23 @@ check_file() {
 
 tool_run() {
   local name=$1 url=$2 results=()
-  local n=$runs
+  local n=$runs ca=()
   [ "$name" = curl ] && n=1
+  case $url in https:*) ca=(--ca "$work/tls/ca.pem") ;; esac
   for _ in $(seq "$n"); do
     case $name in
-      engine) results+=("$(measure "$build/bench/download_bench" "$url" "$work/out")") ;;
-      aria2c) results+=("$(measure aria2c -x10 -s10 -k1M --quiet=true --allow-overwrite=true -d "$work" -o out "$url")") ;;
-      curl) results+=("$(measure curl -sSf -o "$work/out" "$url")") ;;
+      engine) results+=("$(measure "$build/bench/download_bench" "${ca[@]}" "$url" "$work/out")") ;;
+      aria2c)
+        local aria_ca=()
+        [ ${#ca[@]} -gt 0 ] && aria_ca=(--ca-certificate="$work/tls/ca.pem")
+        results+=("$(measure aria2c -x10 -s10 -k1M "${aria_ca[@]}" --quiet=true --allow-overwrite=true \
+          -d "$work" -o out "$url")")
+        ;;
+      curl)
+        local curl_ca=()
+        [ ${#ca[@]} -gt 0 ] && curl_ca=(--cacert "$work/tls/ca.pem")
+        results+=("$(measure curl -sSf "${curl_ca[@]}" -o "$work/out" "$url")")
+        ;;
     esac
     check_file "$name"
   done
@@ -123,22 +232,45 @@ report() {
   curl=$(tool_run curl "$url")
   echo
   echo "== $title"
-  printf '%-8s %9s %9s %9s %11s %11s %11s\n' tool wall_s cpu_s requests wall/aria2c cpu/aria2c wall/limit
+  printf '%-7s %7s %7s %8s %8s | %-17s | %-17s | %s\n' tool wall_s cpu_s peak_MiB requests \
+    "to aria2c: wall cpu mem" "to curl: wall cpu mem" wall/limit
   for row in "engine $engine" "aria2c $aria" "curl $curl"; do
-    echo "$row $aria $limit"
+    echo "$row $aria $curl $limit"
   done | awk '{
-    limit = ($8 == "-") ? "-" : sprintf("%.3f", $2 / $8)
-    printf "%-8s %9.2f %9.2f %9d %11.3f %11.3f %11s\n", $1, $2, $3, $4, $2 / $5, $3 / $6, limit
+    limit = ($14 == "-") ? "-" : sprintf("%.3f", $2 / $14)
+    printf "%-7s %7.2f %7.2f %8.1f %8d |    %5.2f %5.2f %5.2f |  %5.2f %5.2f %5.2f | %s\n", $1, $2, $3, $4 / 1024, $5,
+      $2 / $6, ($7 > 0 ? $3 / $7 : 0), $4 / $8, $2 / $10, ($11 > 0 ? $3 / $11 : 0), $4 / $12, limit
   }'
 }
 
-total=$(bytes $size)
+echo "korvane download benchmark: $runs runs of the engine and aria2c per case (medians), one of curl"
+
+# 1. The test server.
+count_requests=test_server_requests
+total=$(bytes $test_server_size)
 cap_bytes=$(bytes "$cap")
 limit=$(awk -v t="$total" -v c="$cap_bytes" 'BEGIN { printf "%.3f", t / (10 * c) }')
-
 start_server --throttle "$cap"
-report "$size file, each connection capped at $cap/s: the link's limit is $limit s" "$limit" "http://127.0.0.1:$port/bench.bin"
+report "test server, $test_server_size file, each connection capped at $cap/s: the link's limit is $limit s" \
+  "$limit" "http://127.0.0.1:$port/bench.bin"
 stop_server
+expected=
 start_server
-report "$size file, uncapped" "-" "http://127.0.0.1:$port/bench.bin"
+report "test server, $test_server_size file, uncapped" "-" "http://127.0.0.1:$port/bench.bin"
 stop_server
+
+# 2. nginx, over HTTP and HTTPS.
+mkdir -p "$work/files"
+chmod 755 "$work" "$work/files"  # nginx's workers run as an unprivileged user
+make_certificate
+start_nginx
+count_requests=nginx_requests
+for size in $sizes; do
+  file_name=bench-$size.bin
+  make_file "$file_name" "$size"
+  chmod 644 "$work/files/$file_name"
+  expected=$(md5sum "$work/files/$file_name" | cut -d' ' -f1)
+  report "nginx, HTTP, $size file" "-" "http://127.0.0.1:$http_port/$file_name"
+  report "nginx, HTTPS, $size file" "-" "https://127.0.0.1:$https_port/$file_name"
+  rm -f "$work/files/$file_name" "$work"/out*
+done

@@ -2,6 +2,6 @@
 
 const BrandProfile& CurrentBrand()
 {
-    static const BrandProfile profile{L"Mirelda", MIRELDA_BRAND_PUBLISHER};
+    static const BrandProfile profile{L"Mirelda", MIRELDA_BRAND_PUBLISHER, MIRELDA_BRAND_PUBLISHER_ORGANIZATION};
     return profile;
 }

@@ -6,7 +6,8 @@
 
 struct BrandProfile {
     std::wstring brandName;
-    std::wstring expectedPublisher;  // the signer a downloaded installer must carry
+    std::wstring expectedPublisher;              // the signer (subject CN) a downloaded installer must carry
+    std::wstring expectedPublisherOrganization;  // and that signer's organisation (subject O)
 };
 
 const BrandProfile& CurrentBrand();

@@ -458,11 +458,15 @@ bool FuntionImpl::VerifyEmbeddedSignature(const wchar_t* filePath)
     const std::wstring path = filePath != nullptr ? filePath : L"";
     const platform::TrustVerdict verdict = platform::trust().verifyFile(path);
     platform::HResult result = verdict.result;
-    const std::wstring& expected = CurrentBrand().expectedPublisher;
-    if (result == platform::hr::Ok && verdict.signerName != expected) {
-        // A valid signature of someone else is no better than an untrusted one.
-        LOG(INFO) << " VerifyEmbeddedSignature publisher is \"" << WideToUtf8(verdict.signerName) << "\", expected \""
-                  << WideToUtf8(expected) << "\"";
+    const BrandProfile& brand = CurrentBrand();
+    // A valid signature of someone else is no better than an untrusted one. Any CA will issue our
+    // common name to another company, so the organisation has to match as well.
+    if (result == platform::hr::Ok && (verdict.signerName != brand.expectedPublisher ||
+                                       verdict.signerOrganization != brand.expectedPublisherOrganization)) {
+        LOG(INFO) << " VerifyEmbeddedSignature publisher is \"CN=" << WideToUtf8(verdict.signerName)
+                  << ", O=" << WideToUtf8(verdict.signerOrganization) << "\", expected \"CN="
+                  << WideToUtf8(brand.expectedPublisher) << ", O=" << WideToUtf8(brand.expectedPublisherOrganization)
+                  << "\"";
         result = platform::hr::TrustSubjectNotTrusted;
     }
     const std::string message = signatureMessage(result, verdict.lastError, WideToUtf8(path));

@@ -38,6 +38,11 @@ constexpr Win32Error InternetRedirectFailed = 12156;  // too many redirects
 constexpr Win32Error InternetSecureFailure = 12175;
 constexpr Win32Error InternetInternalError = 12004;
 
+// The adapter list: ERROR_NO_DATA when there is no adapter, loopback's ARPHRD type.
+constexpr Win32Error AdaptersNoData = 232;
+constexpr const char* kNetFolder = "/sys/class/net";
+constexpr const char* kLoopbackType = "772";
+
 constexpr long MaxRedirects = 5;
 constexpr long DefaultConnectSeconds = 60;
 constexpr long DefaultReceiveSeconds = 30;
@@ -152,48 +157,64 @@ public:
         return !environment("http_proxy", "HTTP_PROXY").empty() || !environment("https_proxy", "HTTPS_PROXY").empty();
     }
 
+    // The adapter list is the kernel's interfaces without loopback, which the IP Helper list leaves
+    // out too; its failures and every adapter passed over print the same console lines.
     bool firstAdapterMac(uint8_t mac[6]) override
     {
         std::vector<std::string> names;
-        if (DIR* dir = opendir("/sys/class/net")) {
-            while (dirent* entry = readdir(dir)) {
-                if (entry->d_name[0] != '.') {
-                    names.emplace_back(entry->d_name);
-                }
+        DIR* dir = opendir(kNetFolder);
+        if (!dir) {
+            std::printf("GetAdaptersInfo failed with error: %d\n", static_cast<int>(err::NotSupported));
+            return false;
+        }
+        while (dirent* entry = readdir(dir)) {
+            if (entry->d_name[0] != '.' &&
+                readSmall(std::string(kNetFolder) + "/" + entry->d_name + "/type") != kLoopbackType) {
+                names.emplace_back(entry->d_name);
             }
-            closedir(dir);
+        }
+        closedir(dir);
+        if (names.empty()) {
+            std::printf("GetAdaptersInfo failed with error: %d\n", static_cast<int>(AdaptersNoData));
+            return false;
         }
         std::sort(names.begin(), names.end());
         for (const std::string& name : names) {
-            const std::string folder = "/sys/class/net/" + name;
-            // Ethernet-like adapters only (ARPHRD_ETHER); loopback and tunnels have no such address.
-            if (readSmall(folder + "/type") != "1" || readSmall(folder + "/addr_len") != "6") {
-                continue;
-            }
-            // A device on a PCI bus, or a wireless one; bridges, bonds and other virtual adapters
-            // are passed over.
-            char device[PATH_MAX];
-            const bool pci = realpath((folder + "/device").c_str(), device) != nullptr &&
-                             std::strncmp(device, "/sys/devices/pci", 16) == 0;
-            const bool wireless = access((folder + "/wireless").c_str(), F_OK) == 0 ||
-                                  access((folder + "/phy80211").c_str(), F_OK) == 0;
-            if (!pci && !wireless) {
-                continue;
-            }
-            unsigned int b[6] = {};
-            const std::string address = readSmall(folder + "/address");
-            if (std::sscanf(address.c_str(), "%x:%x:%x:%x:%x:%x", &b[0], &b[1], &b[2], &b[3], &b[4], &b[5]) != 6) {
-                continue;
-            }
-            if ((b[0] | b[1] | b[2] | b[3] | b[4] | b[5]) == 0) {
-                continue;
-            }
-            for (int i = 0; i < 6; ++i) {
-                mac[i] = static_cast<uint8_t>(b[i]);
-            }
-            return true;
+            if (adapterMac(std::string(kNetFolder) + "/" + name, mac)) return true;
+            std::printf("\n");
         }
         return false;
+    }
+
+    // The 6-byte address of an adapter on a PCI bus or a wireless one.
+    static bool adapterMac(const std::string& folder, uint8_t mac[6])
+    {
+        // Ethernet-like adapters only (ARPHRD_ETHER); tunnels have no such address.
+        if (readSmall(folder + "/type") != "1" || readSmall(folder + "/addr_len") != "6") {
+            return false;
+        }
+        // A device on a PCI bus, or a wireless one; bridges, bonds and other virtual adapters
+        // are passed over.
+        char device[PATH_MAX];
+        const bool pci = realpath((folder + "/device").c_str(), device) != nullptr &&
+                         std::strncmp(device, "/sys/devices/pci", 16) == 0;
+        const bool wireless = access((folder + "/wireless").c_str(), F_OK) == 0 ||
+                              access((folder + "/phy80211").c_str(), F_OK) == 0;
+        if (!pci && !wireless) {
+            return false;
+        }
+        unsigned int b[6] = {};
+        const std::string address = readSmall(folder + "/address");
+        if (std::sscanf(address.c_str(), "%x:%x:%x:%x:%x:%x", &b[0], &b[1], &b[2], &b[3], &b[4], &b[5]) != 6) {
+            return false;
+        }
+        if ((b[0] | b[1] | b[2] | b[3] | b[4] | b[5]) == 0) {
+            return false;
+        }
+        for (int i = 0; i < 6; ++i) {
+            mac[i] = static_cast<uint8_t>(b[i]);
+        }
+        return true;
     }
 
     bool ieProxy(ProxySettings* settings) override

@@ -147,10 +147,11 @@ std::wstring utf8ToWide(const unsigned char* s, size_t n)
     return out;
 }
 
-std::wstring subjectCommonName(X509* cert)
+// The first entry of that kind in the subject; empty when it has none.
+std::wstring subjectEntry(X509* cert, int nid)
 {
     X509_NAME* name = X509_get_subject_name(cert);
-    const int index = name ? X509_NAME_get_index_by_NID(name, NID_commonName, -1) : -1;
+    const int index = name ? X509_NAME_get_index_by_NID(name, nid, -1) : -1;
     if (index < 0) return {};
     ASN1_STRING* data = X509_NAME_ENTRY_get_data(X509_NAME_get_entry(name, index));
     unsigned char* utf8 = nullptr;
@@ -747,7 +748,8 @@ TrustVerdict PosixTrust::verifyHostFile(const std::string& hostPath)
 
     auto finish = [&signerCert](HResult result) {
         TrustVerdict v = verdictOf(result, hresultBits(result));
-        v.signerName = subjectCommonName(signerCert);
+        v.signerName = subjectEntry(signerCert, NID_commonName);
+        v.signerOrganization = subjectEntry(signerCert, NID_organizationName);
         return v;
     };
 

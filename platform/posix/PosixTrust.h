@@ -2,7 +2,7 @@
 // Authenticode digest of the file and the signer's chain up to a trusted root.
 //
 // Verdicts, as WinVerifyTrust would give them (result / lastError):
-//   valid signature, chain to a trusted root       0 / 0, signerName set
+//   valid signature, chain to a trusted root       0 / 0, signerName and signerOrganization set
 //   file cannot be opened or read                  TrustNoSignature / FileNotFound (missing file or
 //                                                  folder, unmappable path), AccessDenied, else CryptFileError
 //   not a PE image                                 TrustNoSignature / TrustSubjectFormUnknown

@@ -5,7 +5,9 @@
 #include <wininet.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "platform/network.h"
@@ -17,6 +19,8 @@ namespace {
 
 struct CloseInternetHandle { void operator()(HINTERNET h) const { ::InternetCloseHandle(h); } };
 using UniqueInternetHandle = win32::UniqueResource<HINTERNET, CloseInternetHandle>;
+struct FreeMemory { void operator()(void* p) const { std::free(p); } };
+using UniqueMalloc = std::unique_ptr<void, FreeMemory>;
 
 constexpr DWORD ReadChunk = 16 * 1024;
 constexpr UINT IfTypeIeee80211 = 71;  // IF_TYPE_IEEE80211: wireless adapters
@@ -46,23 +50,30 @@ public:
     }
 
     // The first adapter on a PCI bus or a wireless one with a 6-byte address; virtual adapters
-    // (VPN, loopback, tunnels) are passed over.
+    // (VPN, loopback, tunnels) are passed over. The console lines are for the debug console.
     bool firstAdapterMac(uint8_t mac[6]) override
     {
-        std::vector<unsigned char> buffer(sizeof(IP_ADAPTER_INFO));
-        ULONG size = static_cast<ULONG>(buffer.size());
-        DWORD rc;
-        while ((rc = ::GetAdaptersInfo(reinterpret_cast<IP_ADAPTER_INFO*>(buffer.data()), &size)) ==
-               ERROR_BUFFER_OVERFLOW) {
-            buffer.resize(size);
+        ULONG size = sizeof(IP_ADAPTER_INFO);
+        UniqueMalloc buffer(std::malloc(size));
+        if (buffer && ::GetAdaptersInfo(static_cast<IP_ADAPTER_INFO*>(buffer.get()), &size) == ERROR_BUFFER_OVERFLOW) {
+            buffer.reset(std::malloc(size));
         }
-        if (rc != ERROR_SUCCESS) return false;
-        for (auto* a = reinterpret_cast<IP_ADAPTER_INFO*>(buffer.data()); a; a = a->Next) {
+        if (!buffer) {
+            std::printf("Error allocating memory needed to call GetAdaptersinfo\n");
+            return false;
+        }
+        const DWORD rc = ::GetAdaptersInfo(static_cast<IP_ADAPTER_INFO*>(buffer.get()), &size);
+        if (rc != ERROR_SUCCESS) {
+            std::printf("GetAdaptersInfo failed with error: %d\n", static_cast<int>(rc));
+            return false;
+        }
+        for (auto* a = static_cast<IP_ADAPTER_INFO*>(buffer.get()); a; a = a->Next) {
             const bool qualifies = std::strstr(a->Description, "PCI") != nullptr || a->Type == IfTypeIeee80211;
             if (qualifies && a->AddressLength == 6) {
                 std::memcpy(mac, a->Address, 6);
                 return true;
             }
+            std::printf("\n");
         }
         return false;
     }

@@ -2,6 +2,6 @@
 
 const BrandProfile& CurrentBrand()
 {
-    static const BrandProfile profile{L"Korvane", KORVANE_BRAND_PUBLISHER};
+    static const BrandProfile profile{L"Korvane", KORVANE_BRAND_PUBLISHER, KORVANE_BRAND_PUBLISHER_ORGANIZATION};
     return profile;
 }

@@ -70,8 +70,17 @@ bool addExtension(X509* cert, X509* issuer, int nid, const std::string& value)
     return ok;
 }
 
+constexpr const char* kTestOrganization = "Korvane Tests";
+
+// A code-signing subject names its company in CN and O alike unless the test wants them apart.
+std::string codeSigningOrganization(const std::string& commonName, const TestCertificateOptions& options)
+{
+    return options.organization.empty() ? commonName : options.organization;
+}
+
 // Makes a certificate for `key` named `commonName`, signed by issuerKey; issuerCert null means self-signed.
-CertPtr makeCertificate(EVP_PKEY* key, const std::string& commonName, X509* issuerCert, EVP_PKEY* issuerKey,
+CertPtr makeCertificate(EVP_PKEY* key, const std::string& commonName, const std::string& organization,
+                        X509* issuerCert, EVP_PKEY* issuerKey,
                         const TestCertificateOptions& validity,
                         const std::vector<std::pair<int, std::string>>& extensions)
 {
@@ -81,7 +90,7 @@ CertPtr makeCertificate(EVP_PKEY* key, const std::string& commonName, X509* issu
     if (X509_set_version(cert.get(), 2) != 1 || !setRandomSerial(cert.get()) ||
         X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_UTF8, reinterpret_cast<const unsigned char*>(commonName.c_str()),
                                    -1, -1, 0) != 1 ||
-        X509_NAME_add_entry_by_txt(name, "O", MBSTRING_UTF8, reinterpret_cast<const unsigned char*>("Korvane Tests"),
+        X509_NAME_add_entry_by_txt(name, "O", MBSTRING_UTF8, reinterpret_cast<const unsigned char*>(organization.c_str()),
                                    -1, -1, 0) != 1 ||
         X509_set_issuer_name(cert.get(), issuerCert ? X509_get_subject_name(issuerCert) : name) != 1 ||
         !X509_gmtime_adj(X509_getm_notBefore(cert.get()), validity.notBeforeDays * kSecondsPerDay) ||
@@ -134,7 +143,7 @@ TestCa::TestCa(const std::string& commonName) : TestCa(Blank{})
     state_->key = newKey();
     TestCertificateOptions validity;
     validity.notAfterDays = 3650;
-    state_->cert = makeCertificate(state_->key.get(), commonName, nullptr, state_->key.get(), validity,
+    state_->cert = makeCertificate(state_->key.get(), commonName, kTestOrganization, nullptr, state_->key.get(), validity,
                                    {{NID_basic_constraints, "critical,CA:TRUE"},
                                     {NID_key_usage, "critical,keyCertSign,cRLSign"},
                                     {NID_subject_key_identifier, "hash"}});
@@ -164,7 +173,8 @@ TestCertificate TestCa::issueServer(const std::vector<std::string>& dnsNames, co
     if (!altNames.empty()) extensions.push_back({NID_subject_alt_name, altNames});
     const std::string cn = !dnsNames.empty() ? dnsNames.front() : !ipAddresses.empty() ? ipAddresses.front() : "localhost";
     KeyPtr key = newKey();
-    CertPtr cert = makeCertificate(key.get(), cn, state_->cert.get(), state_->key.get(), options, extensions);
+    CertPtr cert =
+        makeCertificate(key.get(), cn, kTestOrganization, state_->cert.get(), state_->key.get(), options, extensions);
     if (!cert) return {};
     TestCertificate out{certPemOf(cert.get()), keyPemOf(key.get()), {}};
     out.chainPem = out.certPem + state_->chainAboveLeafPem;
@@ -175,7 +185,8 @@ TestCertificate TestCa::issueCodeSigning(const std::string& commonName, const Te
 {
     if (!valid()) return {};
     KeyPtr key = newKey();
-    CertPtr cert = makeCertificate(key.get(), commonName, state_->cert.get(), state_->key.get(), options,
+    CertPtr cert = makeCertificate(key.get(), commonName, codeSigningOrganization(commonName, options),
+                                   state_->cert.get(), state_->key.get(), options,
                                    {{NID_basic_constraints, "CA:FALSE"},
                                     {NID_key_usage, "critical,digitalSignature"},
                                     {NID_ext_key_usage, options.codeSigningUsage ? "codeSigning" : "serverAuth"},
@@ -194,7 +205,7 @@ TestCa TestCa::issueIntermediate(const std::string& commonName) const
     ca.state_->key = newKey();
     TestCertificateOptions validity;
     validity.notAfterDays = 1825;
-    ca.state_->cert = makeCertificate(ca.state_->key.get(), commonName, state_->cert.get(), state_->key.get(), validity,
+    ca.state_->cert = makeCertificate(ca.state_->key.get(), commonName, kTestOrganization, state_->cert.get(), state_->key.get(), validity,
                                       {{NID_basic_constraints, "critical,CA:TRUE,pathlen:0"},
                                        {NID_key_usage, "critical,keyCertSign,cRLSign"},
                                        {NID_subject_key_identifier, "hash"},
@@ -207,7 +218,7 @@ TestCa TestCa::issueIntermediate(const std::string& commonName) const
 TestCertificate TestCa::selfSignedCodeSigning(const std::string& commonName)
 {
     KeyPtr key = newKey();
-    CertPtr cert = makeCertificate(key.get(), commonName, nullptr, key.get(), {},
+    CertPtr cert = makeCertificate(key.get(), commonName, commonName, nullptr, key.get(), {},
                                    {{NID_basic_constraints, "CA:FALSE"},
                                     {NID_key_usage, "critical,digitalSignature"},
                                     {NID_ext_key_usage, "codeSigning"},

@@ -24,6 +24,8 @@ struct TestCertificateOptions {
     int notAfterDays = 365;
     // Code-signing certificates: extendedKeyUsage codeSigning, or serverAuth only when false.
     bool codeSigningUsage = true;
+    // Code-signing certificates: the subject's organisation (O); empty gives the common name.
+    std::string organization;
 };
 
 class TestCa {
@@ -41,7 +43,8 @@ public:
     TestCertificate issueServer(const std::vector<std::string>& dnsNames = {"localhost"},
                                 const std::vector<std::string>& ipAddresses = {"127.0.0.1"},
                                 const TestCertificateOptions& options = {}) const;
-    // Code-signing certificate whose subject CN is the publisher name a verifier reports.
+    // Code-signing certificate whose subject CN (and O, unless options say otherwise) is the
+    // publisher name a verifier reports.
     TestCertificate issueCodeSigning(const std::string& commonName, const TestCertificateOptions& options = {}) const;
     // A CA below this one; its certificates chain through it.
     TestCa issueIntermediate(const std::string& commonName) const;

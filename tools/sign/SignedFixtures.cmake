@@ -1,12 +1,13 @@
 # Signed PE fixtures made at build time on the build host, for tests that cannot run osslsigncode
 # themselves (the Windows build's tests under Wine).
 #
-#   korvane_signed_fixtures(TARGET name INPUT unsigned.exe DIR folder [CN publisher] [DEPENDS ...])
+#   korvane_signed_fixtures(TARGET name INPUT unsigned.exe DIR folder [CN publisher] [O organization]
+#                           [DEPENDS ...])
 #
 # INPUT may be a generator expression such as $<TARGET_FILE:tgt> (then name tgt in DEPENDS). The
 # target `name` makes, in DIR:
 #   unsigned.exe         a copy of INPUT
-#   signed.exe           sha256, by a certificate of the test CA with subject CN = CN
+#   signed.exe           sha256, by a certificate of the test CA with subject CN = CN, O = O (O defaults to CN)
 #   signed-sha1.exe      the same with sha1
 #   tampered.exe         signed.exe with one byte changed after signing
 #   expired.exe, not-yet-valid.exe, no-code-signing.exe, self-signed.exe,
@@ -17,12 +18,15 @@
 set(KORVANE_SIGN_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/sign-test-pe.sh CACHE INTERNAL "")
 
 function(korvane_signed_fixtures)
-  cmake_parse_arguments(F "" "TARGET;INPUT;DIR;CN" "DEPENDS" ${ARGN})
+  cmake_parse_arguments(F "" "TARGET;INPUT;DIR;CN;O" "DEPENDS" ${ARGN})
   if(NOT F_TARGET OR NOT F_INPUT OR NOT F_DIR)
     message(FATAL_ERROR "korvane_signed_fixtures: TARGET, INPUT and DIR are required")
   endif()
   if(NOT F_CN)
     set(F_CN "Korvane Test Publisher")
+  endif()
+  if(NOT F_O)
+    set(F_O "${F_CN}")
   endif()
   find_program(KORVANE_BASH bash)
   find_program(KORVANE_OPENSSL_TOOL openssl)
@@ -32,7 +36,7 @@ function(korvane_signed_fixtures)
     return()
   endif()
 
-  set(sign ${KORVANE_BASH} ${KORVANE_SIGN_SCRIPT} --ca-dir ${F_DIR}/ca --cn ${F_CN})
+  set(sign ${KORVANE_BASH} ${KORVANE_SIGN_SCRIPT} --ca-dir ${F_DIR}/ca --cn ${F_CN} --o ${F_O})
   set(outputs)
   set(commands)
   foreach(fixture signed:good:sha256 signed-sha1:good:sha1 tampered:good:sha256 expired:expired:sha256

@@ -3,19 +3,22 @@
 # The CA lives in --ca-dir and is made on first use, so every fixture of one folder chains to the
 # same root: tests trust <ca-dir>/ca.pem. Leaf certificates are made fresh for every file.
 #
-#   sign-test-pe.sh --ca-dir DIR [--cn NAME] [--kind KIND] [--hash sha256|sha1] [--no-root] [--tamper] IN OUT
+#   sign-test-pe.sh --ca-dir DIR [--cn NAME] [--o ORGANIZATION] [--kind KIND] [--hash sha256|sha1]
+#                   [--no-root] [--tamper] IN OUT
 #
+# The leaf's subject is CN=NAME, O=ORGANIZATION (O defaults to NAME).
 # KIND: good (default), expired, not-yet-valid, no-code-signing, self-signed, untrusted (issued by
 # a second CA, <ca-dir>/other-ca.pem, that tests do not trust). --tamper inverts one byte of the
 # DOS header after signing: the signature stays readable, the digest no longer matches.
 set -euo pipefail
 
-ca_dir="" cn="Korvane Test Publisher" kind="good" hash="sha256" embed_root=1 tamper=0
-usage() { sed -n '2,13p' "$0" >&2; exit 2; }
+ca_dir="" cn="Korvane Test Publisher" o="" kind="good" hash="sha256" embed_root=1 tamper=0
+usage() { sed -n '2,16p' "$0" >&2; exit 2; }
 while [ $# -gt 2 ]; do
   case "$1" in
     --ca-dir) ca_dir="$2"; shift 2 ;;
     --cn) cn="$2"; shift 2 ;;
+    --o) o="$2"; shift 2 ;;
     --kind) kind="$2"; shift 2 ;;
     --hash) hash="$2"; shift 2 ;;
     --no-root) embed_root=0; shift ;;
@@ -25,6 +28,7 @@ while [ $# -gt 2 ]; do
 done
 [ $# -eq 2 ] && [ -n "$ca_dir" ] || usage
 in="$1" out="$2"
+[ -n "$o" ] || o="$cn"
 case "$hash" in sha1|sha256) ;; *) usage ;; esac
 for tool in openssl osslsigncode; do
   command -v "$tool" >/dev/null || { echo "sign-test-pe.sh: $tool is not installed" >&2; exit 1; }
@@ -35,8 +39,9 @@ ca_dir="$(cd "$ca_dir" && pwd)"
 work="$(mktemp -d -t sign-test-pe.XXXXXX)"
 trap 'rm -rf "$work"' EXIT
 
-subject() {  # a one-name subject for -subj, with its separators escaped
-  printf '/CN=%s/O=Korvane Tests' "$(printf '%s' "$1" | sed 's/[\\/+=]/\\&/g')"
+escape() { printf '%s' "$1" | sed 's/[\\/+=]/\\&/g'; }
+subject() {  # common-name [organization]: a subject for -subj, with its separators escaped
+  printf '/CN=%s/O=%s' "$(escape "$1")" "$(escape "${2:-Korvane Tests}")"
 }
 
 make_ca() {  # name common-name
@@ -76,7 +81,7 @@ organizationName = optional
 CNF
   : > "$work/index.txt"
   openssl req -utf8 -newkey rsa:2048 -nodes -keyout "$work/leaf.key" -out "$work/leaf.csr" \
-    -subj "$(subject "$cn")" 2>/dev/null
+    -subj "$(subject "$cn" "$o")" 2>/dev/null
   openssl ca -batch -utf8 -notext -config "$work/ca.cnf" -extfile "$work/ext.cnf" \
     -startdate "$2" -enddate "$3" -in "$work/leaf.csr" -out "$work/leaf.pem" 2>"$work/ca.log" \
     || { cat "$work/ca.log" >&2; exit 1; }
@@ -100,7 +105,7 @@ case "$kind" in
     issue other-ca "$(at '-1 day')" "$(at '+5 years')" codeSigning ;;
   self-signed)
     openssl req -x509 -utf8 -newkey rsa:2048 -nodes -sha256 -days 1825 -keyout "$work/leaf.key" \
-      -out "$work/leaf.pem" -subj "$(subject "$cn")" -addext "basicConstraints=CA:FALSE" \
+      -out "$work/leaf.pem" -subj "$(subject "$cn" "$o")" -addext "basicConstraints=CA:FALSE" \
       -addext "keyUsage=critical,digitalSignature" -addext "extendedKeyUsage=codeSigning" 2>/dev/null
     embed_root=0 ;;
   *) usage ;;

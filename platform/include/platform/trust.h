@@ -12,6 +12,7 @@ struct TrustVerdict {
     HResult result = hr::TrustNoSignature;  // 0: signature valid and the whole chain trusted
     Win32Error lastError = 0;               // GetLastError after the verification (as HRESULT bits)
     std::wstring signerName;                // subject common name of the signing certificate, when one was read
+    std::wstring signerOrganization;        // subject organisation (O) of the same certificate
 };
 
 class Trust {

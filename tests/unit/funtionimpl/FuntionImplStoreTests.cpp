@@ -289,6 +289,7 @@ TEST_F(FuntionImplSignature, EveryVerdictHasItsMessageAndSignedResultInTheLog)
         trust_.verdict.result = row.result;
         trust_.verdict.lastError = row.lastError;
         trust_.verdict.signerName = CurrentBrand().expectedPublisher;
+        trust_.verdict.signerOrganization = CurrentBrand().expectedPublisherOrganization;
         fitest::LogCapture log(fitest::logFile());
         EXPECT_EQ(FuntionImpl::VerifyEmbeddedSignature(path.c_str()), row.ok) << row.line;
         EXPECT_EQ(trust_.lastPath, path);
@@ -296,17 +297,35 @@ TEST_F(FuntionImplSignature, EveryVerdictHasItsMessageAndSignedResultInTheLog)
     }
 }
 
-TEST_F(FuntionImplSignature, ValidSignatureOfAnotherPublisherIsNotTrusted)
+// A valid signature counts only when both the common name and the organisation are the brand's.
+TEST_F(FuntionImplSignature, ValidSignatureMustNameThePublishersCommonNameAndOrganization)
 {
-    trust_.verdict.result = platform::hr::Ok;
-    trust_.verdict.signerName = L"Someone Else Ltd.";
-    fitest::LogCapture log(fitest::logFile());
-    EXPECT_FALSE(FuntionImpl::VerifyEmbeddedSignature(L"C:\\setup.exe"));
-    const std::string text = log.text();
-    EXPECT_NE(text.find("Someone Else Ltd."), std::string::npos) << text;
-    EXPECT_NE(text.find(" VerifyEmbeddedSignature result is -2146762748, The signature is present, but not trusted.\n"),
-              std::string::npos)
-        << text;
+    const std::wstring cn = CurrentBrand().expectedPublisher;
+    const std::wstring o = CurrentBrand().expectedPublisherOrganization;
+    const std::string expected =
+        "expected \"CN=" + FuntionImpl::WideToUtf8(cn) + ", O=" + FuntionImpl::WideToUtf8(o) + "\"\n";
+    const std::string refused = " VerifyEmbeddedSignature result is -2146762748, The signature is present, but not trusted.\n";
+    struct Row { std::wstring cn, o; std::string log; };
+    const Row rows[] = {
+        {cn, o, " VerifyEmbeddedSignature result is 0, The file \"C:\\setup.exe\" is signed and the signature was verified.\n"},
+        {cn, L"Other Corp",
+         " VerifyEmbeddedSignature publisher is \"CN=" + FuntionImpl::WideToUtf8(cn) + ", O=Other Corp\", " + expected + refused},
+        {L"Veskarodin Software", o,
+         " VerifyEmbeddedSignature publisher is \"CN=Veskarodin Software, O=" + FuntionImpl::WideToUtf8(o) + "\", " +
+             expected + refused},
+        {cn, L"", " VerifyEmbeddedSignature publisher is \"CN=" + FuntionImpl::WideToUtf8(cn) + ", O=\", " + expected + refused},
+        {L"Someone Else Ltd.", L"Someone Else Ltd.",
+         " VerifyEmbeddedSignature publisher is \"CN=Someone Else Ltd., O=Someone Else Ltd.\", " + expected + refused},
+    };
+    for (const Row& row : rows) {
+        trust_.verdict.result = platform::hr::Ok;
+        trust_.verdict.lastError = 0;
+        trust_.verdict.signerName = row.cn;
+        trust_.verdict.signerOrganization = row.o;
+        fitest::LogCapture log(fitest::logFile());
+        EXPECT_EQ(FuntionImpl::VerifyEmbeddedSignature(L"C:\\setup.exe"), row.log == rows[0].log) << row.log;
+        EXPECT_EQ(log.text(), row.log);
+    }
 }
 
 // --- Real files: a version resource and real signatures -------------------------------------------------
@@ -324,7 +343,8 @@ TEST(FuntionImplRealFiles, FileVersionOfAProgramWithAVersionResource)
     EXPECT_EQ(FuntionImpl::GetFileVersion((dir.path() + L"missing.exe").c_str()), "");
 }
 
-enum class Signed { ByPublisher, ByAnotherPublisher, Not };
+// An impostor carries the publisher's common name in a certificate of another organisation.
+enum class Signed { ByPublisher, ByAnotherPublisher, ByImpostor, Not };
 
 // Programs signed by a test CA that the trust store knows. The Linux build signs at test time;
 // the Windows build's tests take the files signed on the build host, beside the test binary.
@@ -333,12 +353,16 @@ protected:
     // Copies the program of that kind into the scratch folder; its Windows path, or "" with a reason.
     std::wstring program(Signed kind, std::string* whyNot)
     {
-        const std::wstring name = kind == Signed::ByPublisher ? L"signed.exe"
-                                  : kind == Signed::ByAnotherPublisher ? L"other.exe" : L"unsigned.exe";
+        const std::wstring name = kind == Signed::ByPublisher          ? L"signed.exe"
+                                  : kind == Signed::ByAnotherPublisher ? L"other.exe"
+                                  : kind == Signed::ByImpostor         ? L"impostor.exe"
+                                                                       : L"unsigned.exe";
 #ifdef _WIN32
         const std::wstring self = platform::knownFolders().modulePath();
         const std::wstring beside = self.substr(0, self.rfind(L'\\') + 1);
-        const std::wstring fixtures = beside + (kind == Signed::ByAnotherPublisher ? L"fi-signed-other\\" : L"fi-signed\\");
+        const std::wstring fixtures = beside + (kind == Signed::ByAnotherPublisher ? L"fi-signed-other\\"
+                                                : kind == Signed::ByImpostor       ? L"fi-signed-impostor\\"
+                                                                                   : L"fi-signed\\");
         const std::wstring source = fixtures + (kind == Signed::Not ? L"unsigned.exe" : L"signed.exe");
         if (!platform::fileSystem().exists(source)) {
             *whyNot = "the signed fixtures were not built (openssl and osslsigncode on the build host)";
@@ -364,12 +388,16 @@ protected:
             std::filesystem::rename(unsignedFile, dir_.hostPath(name), error);
             if (error) { *whyNot = error.message(); return L""; }
         } else {
-            const std::string publisher = kind == Signed::ByPublisher
-                                              ? FuntionImpl::WideToUtf8(CurrentBrand().expectedPublisher)
-                                              : std::string("Korvane Other Publisher");
+            const std::string publisher = kind == Signed::ByAnotherPublisher
+                                              ? std::string("Korvane Other Publisher")
+                                              : FuntionImpl::WideToUtf8(CurrentBrand().expectedPublisher);
+            testsupport::TestCertificateOptions subject;
+            subject.organization = kind == Signed::ByImpostor           ? std::string("Other Corp")
+                                   : kind == Signed::ByAnotherPublisher ? publisher
+                                       : FuntionImpl::WideToUtf8(CurrentBrand().expectedPublisherOrganization);
             std::string log;
-            if (!testsupport::TestSigner::sign(unsignedFile, dir_.hostPath(name), ca.issueCodeSigning(publisher), {},
-                                               &log)) {
+            if (!testsupport::TestSigner::sign(unsignedFile, dir_.hostPath(name), ca.issueCodeSigning(publisher, subject),
+                                               {}, &log)) {
                 *whyNot = "signing failed: " + log;
                 return L"";
             }
@@ -415,6 +443,20 @@ TEST_F(FuntionImplRealSignature, ValidSignatureOfAnotherPublisherFails)
     EXPECT_NE(text.find(" VerifyEmbeddedSignature result is -2146762748, The signature is present, but not trusted.\n"),
               std::string::npos)
         << text;
+}
+
+TEST_F(FuntionImplRealSignature, PublishersNameInAnotherOrganizationsCertificateFails)
+{
+    std::string whyNot;
+    const std::wstring file = program(Signed::ByImpostor, &whyNot);
+    if (file.empty()) GTEST_SKIP() << whyNot;
+    fitest::LogCapture log(fitest::logFile());
+    EXPECT_FALSE(FuntionImpl::VerifyEmbeddedSignature(file.c_str()));
+    const std::string cn = FuntionImpl::WideToUtf8(CurrentBrand().expectedPublisher);
+    const std::string o = FuntionImpl::WideToUtf8(CurrentBrand().expectedPublisherOrganization);
+    EXPECT_EQ(log.text(), " VerifyEmbeddedSignature publisher is \"CN=" + cn + ", O=Other Corp\", expected \"CN=" + cn +
+                              ", O=" + o + "\"\n VerifyEmbeddedSignature result is -2146762748, The signature is present, "
+                              "but not trusted.\n");
 }
 
 TEST_F(FuntionImplRealSignature, UnsignedProgramFails)

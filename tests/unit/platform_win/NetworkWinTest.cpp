@@ -1,5 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <winsock2.h>
+#include <windows.h>
+#include <iphlpapi.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
 #include "platform/network.h"
 #include "TestHttpServer.h"
 
@@ -66,4 +74,34 @@ TEST(NetworkWin, ProxySettingsCanBeRead)
 {
     ProxySettings settings;
     EXPECT_TRUE(network().ieProxy(&settings));
+}
+
+// What the console shows is checked against the system's own adapter list: one empty line for
+// every adapter before the one whose address is taken, or for all of them when none qualifies.
+TEST(NetworkWin, AdapterLookupPrintsALineForEveryAdapterPassedOver)
+{
+    ULONG size = 0;
+    ASSERT_EQ(static_cast<DWORD>(ERROR_BUFFER_OVERFLOW), ::GetAdaptersInfo(nullptr, &size))
+        << "this machine lists no adapter";
+    std::vector<unsigned char> buffer(size);
+    ASSERT_EQ(static_cast<DWORD>(ERROR_SUCCESS), ::GetAdaptersInfo(reinterpret_cast<IP_ADAPTER_INFO*>(buffer.data()), &size));
+    size_t passedOver = 0;
+    const IP_ADAPTER_INFO* chosen = nullptr;
+    for (auto* a = reinterpret_cast<IP_ADAPTER_INFO*>(buffer.data()); a && !chosen; a = a->Next) {
+        if ((std::strstr(a->Description, "PCI") || a->Type == 71) && a->AddressLength == 6) {
+            chosen = a;
+        } else {
+            ++passedOver;
+        }
+    }
+
+    uint8_t mac[6] = {};
+    testing::internal::CaptureStdout();
+    const bool found = network().firstAdapterMac(mac);
+    const std::string console = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(std::string(passedOver, '\n'), console);
+    ASSERT_EQ(chosen != nullptr, found);
+    if (chosen) {
+        EXPECT_EQ(0, std::memcmp(mac, chosen->Address, 6));
+    }
 }

@@ -196,6 +196,10 @@ private:
         signed_("no-code-signing.exe", "unsigned.exe", [=] { return byCa(noCodeSigning); }, [=] { return withRoot("sha256"); });
         signed_("self-signed.exe", "unsigned.exe", [] { return TestCa::selfSignedCodeSigning(kPublisher); },
                 [] { return TestSignOptions{}; });
+        // Trusted CA, the publisher's common name, another company: the verifier reports both names.
+        TestCertificateOptions otherCompany;
+        otherCompany.organization = "Other Corp";
+        signed_("impostor.exe", "unsigned.exe", [=] { return byCa(otherCompany); }, [=] { return withRoot("sha256"); });
         signed_("unicode.exe", "unsigned.exe", [this] { return ca().issueCodeSigning(u8"Вескародин Ünïcode 株式会社 \U0001F600"); },
                 [=] { return withRoot("sha256"); });
 
@@ -301,6 +305,7 @@ struct Case {
     HResult result;
     std::optional<Win32Error> lastError;  // checked when set
     std::wstring signer;
+    std::optional<std::wstring> organization;  // the signer's O; unset: the same as its CN
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.file; }
@@ -315,6 +320,7 @@ const Case kCases[] = {
     {"no-root-embedded.exe", hr::Ok, 0, kPublisherW},
     {"intermediate.exe", hr::Ok, 0, kPublisherW},
     {"unicode.exe", hr::Ok, 0, L"Вескародин Ünïcode 株式会社 \U0001F600"},
+    {"impostor.exe", hr::Ok, 0, kPublisherW, L"Other Corp"},
     {"checksum-changed.exe", hr::Ok, 0, kPublisherW},
     {"large.exe", hr::Ok, 0, kPublisherW},
     {"large-flipped.exe", hr::TrustBadDigest, {}, kPublisherW},
@@ -352,6 +358,7 @@ TEST_P(VerdictTable, GivesTheExpectedVerdict)
         EXPECT_EQ(v.lastError, *c.lastError) << std::hex << "0x" << v.lastError;
     }
     EXPECT_EQ(v.signerName, c.signer);
+    EXPECT_EQ(v.signerOrganization, c.organization.value_or(c.signer));
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, VerdictTable, ::testing::ValuesIn(kCases), [](const auto& info) {
@@ -515,6 +522,7 @@ TEST(SignedFixtures, BuildTimeFixturesGiveTheirVerdicts)
     platform::PosixTrust trust((baseFolder() / "fixture-trust").string());
     ASSERT_TRUE(trust.addTrustedRoot(std::string(root.begin(), root.end())));
     const std::wstring publisher(std::begin(KORVANE_FIXTURE_PUBLISHER), std::end(KORVANE_FIXTURE_PUBLISHER) - 1);
+    const std::wstring organization(std::begin(KORVANE_FIXTURE_ORGANIZATION), std::end(KORVANE_FIXTURE_ORGANIZATION) - 1);
     const std::vector<std::pair<std::string, HResult>> expected = {
         {"unsigned.exe", hr::TrustNoSignature},   {"signed.exe", hr::Ok},
         {"signed-sha1.exe", hr::Ok},              {"tampered.exe", hr::TrustBadDigest},
@@ -527,6 +535,7 @@ TEST(SignedFixtures, BuildTimeFixturesGiveTheirVerdicts)
         EXPECT_EQ(v.result, result) << name;
         if (name != "unsigned.exe") {
             EXPECT_EQ(v.signerName, publisher) << name;
+            EXPECT_EQ(v.signerOrganization, organization) << name;
         }
     }
 }
