@@ -544,9 +544,9 @@ void UseChildProcesses()
 TEST(MessageBoxProcessEnd, YesOfTheCloseQuestionsEndsTheProcessWithCodeZeroAfterTheClosingEvent)
 {
     UseChildProcesses();
-    EXPECT_EXIT(ClickYesInAChild(Cancel, 0), ::testing::ExitedWithCode(0), "hit CrashRate/Close\n(.|\n)*exit handlers ran");
-    EXPECT_EXIT(ClickYesInAChild(MessageBoxPlain, 0), ::testing::ExitedWithCode(0),
-                "hit CrashRate/Close\n(.|\n)*exit handlers ran");
+    const char* closingEventThenHandlers = "hit CrashRate/Close\n(.|\n)*exit handlers ran";
+    EXPECT_EXIT(ClickYesInAChild(Cancel, 0), ::testing::ExitedWithCode(0), closingEventThenHandlers);
+    EXPECT_EXIT(ClickYesInAChild(MessageBoxPlain, 0), ::testing::ExitedWithCode(0), closingEventThenHandlers);
 }
 
 TEST(MessageBoxProcessEnd, AnAnalyticsHostThatNeverAnswersDoesNotKeepTheProcessAlive)
