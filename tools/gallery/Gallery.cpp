@@ -164,6 +164,7 @@ GalleryWindow* Gallery::CreateViewWindow(int view, int language, uikit::WindowHa
         delete window;
         return nullptr;
     }
+    window->GetPaintManager().SetRightToLeft(LanguageTexts::ReadsRightToLeft(language));
     switch (v.window) {
     case WindowKind::Main: ApplyMainView(*window, view, language); break;
     case WindowKind::MessageBox: ApplyMessageTexts(*window, v.messageKind, language); break;
@@ -203,6 +204,7 @@ void Gallery::ApplyMainView(GalleryWindow& window, int view, int language)
     uikit::PaintManager& pm = window.GetPaintManager();
     pm.SetDefaultDisabledColor(0xFFFFFFFF);
     SetText(window, L"install_file_path_edit", L"C:\\Program Files\\Veskarodin");
+    pm.SetRightToLeft(LanguageTexts::ReadsRightToLeft(language));
     ApplyLanguage(window, language);
 
     const bool failed = v.extra == Extra::Failed;
