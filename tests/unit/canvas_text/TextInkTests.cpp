@@ -279,3 +279,26 @@ TEST(TextInk, ArabicLettersJoinWithoutStrayMarks)
 }
 
 }  // namespace
+
+#ifndef _WIN32
+// Fontconfig keeps its cache for the life of the process, and Pango, GLib and Cairo are not
+// instrumented: what the sanitizers see inside them is not ours.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
+extern "C" const char* __tsan_default_suppressions()
+{
+    return "race:libfontconfig.so\n"
+           "race:libglib-2.0.so\n"
+           "race:libgobject-2.0.so\n"
+           "race:libpango-1.0.so\n"
+           "race:libpangoft2-1.0.so\n"
+           "race:libpangocairo-1.0.so\n"
+           "race:libcairo.so\n"
+           "race:libharfbuzz.so\n"
+           "race:libfreetype.so\n"
+           "called_from_lib:libfontconfig.so\n";
+}
+#endif
