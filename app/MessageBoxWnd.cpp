@@ -140,6 +140,7 @@ void MessageBoxWnd::InitWindow()
     description_ = pm.FindControl(L"msg_describe");
     question_ = pm.FindControl(L"msg_question");
     icon_ = pm.FindControl(L"iconimage");
+    pm.SetRightToLeft(ReadsRightToLeft(languageIndex_));
     if (kind_ != MessageBoxDown) {
         LoadMessageTexts();
     }

@@ -44,3 +44,7 @@ constexpr const wchar_t* LicenseControlName(LanguageIndex index)
 {
     return IsLanguageIndex(index) ? kLanguageTables.licenseControls[index] : nullptr;
 }
+
+// Arabic is the one language of the twenty that reads right to left.
+constexpr LanguageIndex ArabicLanguage = 8;
+constexpr bool ReadsRightToLeft(LanguageIndex index) { return index == ArabicLanguage; }

@@ -144,6 +144,7 @@ uikit::WindowImplBase* Gallery::CreateViewWindow(int view, int language, uikit::
         delete window;
         return nullptr;
     }
+    window->GetPaintManager().SetRightToLeft(LanguageTexts::ReadsRightToLeft(language));
     if (v.window == WindowKind::Main)
         ApplyMainView(*window, view, language);
     else
@@ -181,6 +182,7 @@ void Gallery::ApplyMainView(GalleryWindow& window, int view, int language)
     uikit::PaintManager& pm = window.GetPaintManager();
     pm.SetDefaultDisabledColor(0xFFFFFFFF);
     SetText(window, L"install_file_path_edit", L"C:\\Program Files\\Veskarodin");
+    pm.SetRightToLeft(LanguageTexts::ReadsRightToLeft(language));
     ApplyLanguage(window, language);
 
     const bool failed = v.extra == Extra::Failed;

@@ -15,6 +15,8 @@ const int kLicenseHeights[kLanguageCount] = {1370, 1320, 1095, 1440, 1485, 1410,
 
 }  // namespace
 
+bool LanguageTexts::ReadsRightToLeft(int index) { return ::ReadsRightToLeft(index); }
+
 std::wstring LanguageTexts::FileName(int index)
 {
     const wchar_t* name = LanguageFileName(index);

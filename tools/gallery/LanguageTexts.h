@@ -18,6 +18,8 @@ public:
     static std::wstring FileName(int index);
     static std::wstring LicenseControl(int index);
     static std::wstring Word(int index);
+    // The language reads right to left (its windows' texts take that direction).
+    static bool ReadsRightToLeft(int index);
     // Height of the licence text in the licence panel (before the panel's margin).
     static int LicenseHeight(int index);
 

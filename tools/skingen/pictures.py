@@ -129,8 +129,9 @@ def waiting(p):
         card = rrect(20, 16, 300, 300, 22)
         c.shadow(offset(card, 0, 5), with_alpha(BLACK, 0.16), 14)
         c.fill(card, WHITE)
-        c.fill(outline(card, 1.0), with_alpha(LINE, 0.8))
         c.fill(intersect(card, rrect(20, 16, 300, 150)), linear(0, 16, 0, 150, eased(p.light, WHITE)))
+        # The border last, so the tint does not cover its upper part.
+        c.fill(outline(card, 1.0), with_alpha(LINE, 0.8))
     return draw
 
 

@@ -1,6 +1,7 @@
 // The gallery's headless screenshots: every view of the skin builds and is written at its
-// window's size, each language's texts reach the page, and the launch window is see-through
-// around its card.
+// window's size, each language's texts reach the page, the launch window is see-through around
+// its card, and the pages read right in the languages of every script (the pictures of those are
+// kept in the build folder's test-pictures/gallery to be looked at).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +10,8 @@
 #include <iterator>
 #include <memory>
 #include <string>
+#include <system_error>
+#include <utility>
 #include <vector>
 
 #include "Gallery.h"
@@ -22,7 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kEnglish = 0, kArabic = 8, kThai = 16;
+constexpr int kEnglish = 0, kGerman = 4, kArabic = 8, kKorean = 11, kHindi = 15, kThai = 16;
 
 class GalleryScreenshotTest : public ::testing::Test {
 protected:
@@ -48,6 +51,17 @@ protected:
         EXPECT_TRUE(uikit::Bitmap::Decode(bytes.data(), bytes.size(), picture, &error)) << language << "/" << view
                                                                                          << ": " << error;
         return picture;
+    }
+
+    // The named control's place on a view's window.
+    uikit::Rect ControlRect(const std::string& view, const std::wstring& control)
+    {
+        uikit::HeadlessHost host;
+        std::unique_ptr<GalleryWindow> window(gallery_->CreateViewWindow(Gallery::FindView(view), kEnglish, uikit::kNoWindow));
+        if (!window)
+            return {};
+        host.RunUntilIdle();
+        return host.ControlRect(*window, control);
     }
 
     std::shared_ptr<const uikit::Archive> archive_;
@@ -117,6 +131,123 @@ TEST_F(GalleryScreenshotTest, TheLaunchWindowIsSeeThroughAroundItsCard)
     ASSERT_EQ(picture.Width(), 320);
     EXPECT_EQ(picture.PixelAt(0, 0) >> 24, 0u);
     EXPECT_EQ(picture.PixelAt(160, 160) >> 24, 0xFFu);
+}
+
+// The pages in every script, kept for the eye; the checks measure where the ink lands. Each test
+// process draws its own set and moves it into the kept folder file by file, so tests running side
+// by side never read a half-written picture.
+class GalleryScriptsTest : public GalleryScreenshotTest {
+protected:
+    void SetUp() override
+    {
+        GalleryScreenshotTest::SetUp();
+        dir_ = KeptDir().parent_path() / ("gallery-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(dir_);
+        ASSERT_EQ(GalleryShots(*gallery_).Write(dir_.string(), {kEnglish, kGerman, kArabic, kKorean, kHindi, kThai}, {}),
+                  0);
+    }
+    void TearDown() override
+    {
+        std::error_code error;
+        for (const auto& entry : fs::recursive_directory_iterator(dir_, error)) {
+            if (!entry.is_regular_file())
+                continue;
+            const fs::path kept = KeptDir() / fs::relative(entry.path(), dir_);
+            fs::create_directories(kept.parent_path(), error);
+            fs::rename(entry.path(), kept, error);
+        }
+        fs::remove_all(dir_, error);
+    }
+    static fs::path KeptDir() { return fs::path(KORVANE_TEST_PICTURES_DIR) / "gallery"; }
+};
+
+// Text of any colour on the pages' light backgrounds.
+bool Inked(std::uint32_t pixel)
+{
+    const int r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
+    return std::min({r, g, b}) < 140;
+}
+
+bool White(std::uint32_t pixel)
+{
+    const int r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
+    return std::min({r, g, b}) > 215;
+}
+
+// Bounding box of the matching pixels inside `area`; empty when there are none.
+template <typename Ink>
+uikit::Rect InkBox(const uikit::Bitmap& picture, const uikit::Rect& area, Ink ink)
+{
+    uikit::Rect box{area.right, area.bottom, area.left, area.top};
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x)
+            if (ink(picture.PixelAt(x, y))) {
+                box.left = std::min(box.left, x);
+                box.top = std::min(box.top, y);
+                box.right = std::max(box.right, x + 1);
+                box.bottom = std::max(box.bottom, y + 1);
+            }
+    return box.IsEmpty() ? uikit::Rect{} : box;
+}
+
+TEST_F(GalleryScriptsTest, ACheckBoxLabelSitsBesideItsBoxInEveryLanguage)
+{
+    struct Row {
+        const char* view;
+        const wchar_t* box;
+        const wchar_t* label;
+    };
+    const Row rows[] = {{"settings-panel", L"agree_improvement_checkbox", L"agree_improvement"},
+                        {"setting", L"license_checkbox", L"license_link"}};
+    for (const Row& row : rows) {
+        const uikit::Rect box = ControlRect(row.view, row.box), label = ControlRect(row.view, row.label);
+        ASSERT_FALSE(box.IsEmpty()) << row.view;
+        for (const char* language : {"00-english", "04-german", "08-arabic", "11-korean", "15-hindi", "16-thai"}) {
+            const uikit::Rect ink = InkBox(Picture(language, row.view), label, Inked);
+            ASSERT_FALSE(ink.IsEmpty()) << language << "/" << row.view;
+            EXPECT_LE(ink.left - box.right, 16) << language << "/" << row.view;
+        }
+    }
+}
+
+TEST_F(GalleryScriptsTest, AnArabicMessageStartsAtTheRightEvenWhenItsFirstWordIsLatin)
+{
+    const uikit::Rect text = ControlRect("msgbox-appexist", L"msg_describe");
+    ASSERT_FALSE(text.IsEmpty());
+    const uikit::Rect english = InkBox(Picture("00-english", "msgbox-appexist"), text, Inked);
+    const uikit::Rect arabic = InkBox(Picture("08-arabic", "msgbox-appexist"), text, Inked);
+    EXPECT_LE(english.left, text.left + 3);
+    EXPECT_GE(arabic.right, text.right - 6);
+}
+
+TEST_F(GalleryScriptsTest, ButtonLabelsOfEveryScriptSitWhereTheLatinOneDoes)
+{
+    const uikit::Rect button = ControlRect("setting", L"install_btn");
+    ASSERT_FALSE(button.IsEmpty());
+    // Inside the rounded corners: only the label is white there.
+    const uikit::Rect face{button.left + 10, button.top + 4, button.right - 10, button.bottom - 4};
+    const uikit::Rect latin = InkBox(Picture("00-english", "setting"), face, White);
+    ASSERT_FALSE(latin.IsEmpty());
+    for (const char* language : {"04-german", "08-arabic", "11-korean", "15-hindi", "16-thai"}) {
+        const uikit::Rect label = InkBox(Picture(language, "setting"), face, White);
+        ASSERT_FALSE(label.IsEmpty()) << language;
+        const double middle = (label.top + label.bottom) / 2.0, latinMiddle = (latin.top + latin.bottom) / 2.0;
+        EXPECT_NEAR(middle, latinMiddle, 2.5) << language << ": label " << label.top << ".." << label.bottom
+                                              << ", Latin " << latin.top << ".." << latin.bottom;
+    }
+}
+
+TEST_F(GalleryScriptsTest, TheLaunchCardHasItsBorderAllRound)
+{
+    const uikit::Bitmap picture = Picture("00-english", "launch");
+    // Down the card's left and right edges, past its round corners: the border is darker than the
+    // card just inside it, above the tinted top as well as below it.
+    int missing = 0;
+    for (int y = 40; y < 280; ++y)
+        for (auto [edge, inside] : {std::pair<int, int>{20, 23}, std::pair<int, int>{299, 296}})
+            if ((picture.PixelAt(edge, y) & 0xFF) + 6 > (picture.PixelAt(inside, y) & 0xFF))
+                ++missing;
+    EXPECT_EQ(missing, 0);
 }
 
 }  // namespace

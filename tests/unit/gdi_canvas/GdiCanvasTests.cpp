@@ -150,8 +150,10 @@ TEST(GdiCanvas, ARightToLeftParagraphStartsAtTheRightEdge)
 {
     const Rect box{0, 0, 300, 40};
     Bitmap arabic = WhitePicture(300, 40), english = WhitePicture(300, 40);
+    // What a label of a right-to-left language asks for: its reading direction and its start side.
+    const unsigned rtl = text::WordBreak | text::RtlReading | text::Right;
     GdiCanvas::ForBitmap(arabic)->DrawString(box, L"\x0627\x062E\x062A\x0631 \x0627\x0644\x0644\x063A\x0629", Font(),
-                                             0xFF000000, text::WordBreak);
+                                             0xFF000000, rtl);
     GdiCanvas::ForBitmap(english)->DrawString(box, L"Select language", Font(), 0xFF000000, text::WordBreak);
     const Rect a = Ink(arabic), e = Ink(english);
     ASSERT_FALSE(a.IsEmpty());

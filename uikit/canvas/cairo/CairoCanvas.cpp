@@ -82,9 +82,69 @@ void SetupContext(PangoLayout* layout)
     pango_layout_context_changed(layout);
 }
 
+// Hangul syllables and jamo: Korean breaks lines between words, never inside one.
+bool IsHangul(char32_t c)
+{
+    return (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0x1100 && c <= 0x11FF) || (c >= 0x3130 && c <= 0x318F);
+}
+
+bool IsCjk(char32_t c)
+{
+    return IsHangul(c) || (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) ||
+           (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x20000 && c <= 0x3FFFF);
+}
+
+// Punctuation that CJK fonts draw a full em wide: outside CJK text it comes from a Latin font.
+bool IsWidePunctuation(char32_t c) { return (c >= 0x2018 && c <= 0x201F) || c == 0x2026 || c == 0x00B7; }
+
+constexpr const char* LatinFamilies = "Noto Sans,DejaVu Sans,sans-serif";
+// Isolates that keep a left-to-right run (a number and its percent sign) as written inside a
+// right-to-left paragraph.
+constexpr const char* LeftToRightIsolate = "\xE2\x81\xA6";
+constexpr const char* PopDirectionalIsolate = "\xE2\x81\xA9";
+
+void InsertAttribute(PangoAttrList* attrs, PangoAttribute* a, int start, int end)
+{
+    a->start_index = static_cast<guint>(start);
+    a->end_index = static_cast<guint>(end);
+    pango_attr_list_insert(attrs, a);
+}
+
+// Per-character attributes of one run: Latin punctuation outside CJK text, no breaks inside a
+// Korean word.
+void AddScriptAttributes(PangoAttrList* attrs, const std::wstring& text, int byteStart, bool cjkText,
+                         bool cjkFamily)
+{
+    const std::u32string cps = WideToUtf32(text);
+    int byte = byteStart;
+    int wordStart = -1;
+    bool wordHangul = false;
+    auto endWord = [&](int at) {
+        if (wordStart >= 0 && wordHangul)
+            InsertAttribute(attrs, pango_attr_allow_breaks_new(FALSE), wordStart, at);
+        wordStart = -1;
+        wordHangul = false;
+    };
+    for (char32_t c : cps) {
+        const int length = c < 0x80 ? 1 : c < 0x800 ? 2 : c < 0x10000 ? 3 : 4;
+        if (c == U' ' || c == U'\n' || c == U'\t' || c == 0x3000) {
+            endWord(byte);
+        } else {
+            if (wordStart < 0)
+                wordStart = byte;
+            wordHangul = wordHangul || IsHangul(c);
+        }
+        if (cjkFamily && !cjkText && IsWidePunctuation(c))
+            InsertAttribute(attrs, pango_attr_family_new(LatinFamilies), byte, byte + length);
+        byte += length;
+    }
+    endWord(byte);
+}
+
 struct Layout {
     PangoLayout* layout = nullptr;
     JoinedText text;
+    bool rtl = false;
     ~Layout()
     {
         if (layout)
@@ -97,16 +157,30 @@ void BuildLayout(cairo_t* cr, Layout& out, const std::vector<TextRun>& runs, int
     out.layout = pango_cairo_create_layout(cr);
     SetupContext(out.layout);
     const bool wrap = (format & text::WordBreak) != 0 && !(format & text::SingleLine);
+    bool cjkText = false;
+    for (const TextRun& run : runs) {
+        for (char32_t c : WideToUtf32(run.text))
+            cjkText = cjkText || IsCjk(c);
+        out.rtl = out.rtl || ((format & text::RtlReading) && HasRightToLeftLetter(run.text));
+    }
     PangoAttrList* attrs = pango_attr_list_new();
     for (const TextRun& run : runs) {
         std::string piece = ToUtf8(run.text, (format & text::SingleLine) != 0);
+        const bool isolate = out.rtl && !HasRightToLeftLetter(run.text) && run.text.find(L'\n') == std::wstring::npos &&
+                             run.text.find_first_not_of(L" \t") != std::wstring::npos;
+        if (isolate)
+            out.text.utf8 += LeftToRightIsolate;
         int start = static_cast<int>(out.text.utf8.size());
         out.text.utf8 += piece;
         int end = static_cast<int>(out.text.utf8.size());
+        if (isolate)
+            out.text.utf8 += PopDirectionalIsolate;
         out.text.runStart.push_back(start);
         out.text.runEnd.push_back(end);
         if (start == end)
             continue;
+        AddScriptAttributes(attrs, Utf8ToWide(piece), start, cjkText,
+                            CairoCanvas::MapFontFamily(run.font.family).find("CJK") != std::string::npos);
         PangoFontDescription* fd = MakeFont(run.font);
         PangoAttribute* a = pango_attr_font_desc_new(fd);
         pango_font_description_free(fd);
@@ -132,6 +206,11 @@ void BuildLayout(cairo_t* cr, Layout& out, const std::vector<TextRun>& runs, int
             pango_attr_list_insert(attrs, a);
         }
     }
+    // The paragraph's direction is the language's, not the first letter's: a right-to-left message
+    // that starts with a Latin name still reads from the right.
+    pango_layout_set_auto_dir(out.layout, FALSE);
+    pango_context_set_base_dir(pango_layout_get_context(out.layout), out.rtl ? PANGO_DIRECTION_RTL : PANGO_DIRECTION_LTR);
+    pango_layout_context_changed(out.layout);
     pango_layout_set_text(out.layout, out.text.utf8.c_str(), static_cast<int>(out.text.utf8.size()));
     pango_layout_set_attributes(out.layout, attrs);
     pango_attr_list_unref(attrs);
@@ -371,10 +450,21 @@ void CairoCanvas::DrawTextRuns(const Rect& rect, const std::vector<TextRun>& run
             x = rect.right - logical.width - logical.x;
     }
     double y = rect.top;
-    if (format & text::VCenter)
+    if ((format & text::VCenter) && pango_layout_get_line_count(layout.layout) == 1) {
+        // One line sits on the baseline a Latin line of the same font would have: a fallback
+        // font's taller line (Devanagari, Thai) must not lift the text.
+        Layout probe;
+        BuildLayout(cr_, probe, {TextRun{L"x", runs.front().font, 0xFF000000, false, -1}}, 0, text::SingleLine);
+        PangoRectangle probeLogical;
+        pango_layout_get_pixel_extents(probe.layout, nullptr, &probeLogical);
+        const double baseline = rect.top + (rect.Height() - probeLogical.height) / 2.0 +
+                                pango_layout_get_baseline(probe.layout) / static_cast<double>(PANGO_SCALE);
+        y = baseline - pango_layout_get_baseline(layout.layout) / static_cast<double>(PANGO_SCALE);
+    } else if (format & text::VCenter) {
         y = rect.top + (rect.Height() - logical.height) / 2.0;
-    else if (format & text::Bottom)
+    } else if (format & text::Bottom) {
         y = rect.bottom - logical.height;
+    }
     x = std::floor(x);
     y = std::floor(y);
     bool clip = !(format & text::NoClip);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "uikit/PaintManager.h"
+#include "uikit/Utf.h"
 
 namespace uikit {
 
@@ -81,7 +82,7 @@ Size Label::EstimateSize(Size available)
     if (!autoCalcWidth_ || !manager_)
         return fixedSize_;
     std::vector<TextRun> runs = BuildRuns(CurrentTextColor());
-    Size text = manager_->GetMeasureCanvas().MeasureTextRuns(runs, 0, text::SingleLine);
+    Size text = manager_->GetMeasureCanvas().MeasureTextRuns(runs, 0, text::SingleLine | (DrawStyle() & text::RtlReading));
     return {text.cx + textPadding_.left + textPadding_.right, fixedSize_.cy};
 }
 
@@ -92,8 +93,18 @@ void Label::DrawTextIn(Canvas& canvas, const Rect& rect, Color color)
         return;
     std::vector<TextRun> runs = BuildRuns(color);
     TextLayoutInfo info;
-    canvas.DrawTextRuns(rect, runs, textStyle_, &info);
+    canvas.DrawTextRuns(rect, runs, DrawStyle(), &info);
     linkRects_ = std::move(info.links);
+}
+
+unsigned Label::DrawStyle() const
+{
+    if (!manager_ || !manager_->IsRightToLeft() || !HasRightToLeftLetter(text_))
+        return textStyle_;
+    unsigned style = textStyle_ | text::RtlReading;
+    if (!alignGiven_ && !(style & (text::Center | text::Right)))
+        style |= text::Right;
+    return style;
 }
 
 void Label::PaintText(Canvas& canvas) { DrawTextIn(canvas, pos_.Deflate(textPadding_), CurrentTextColor()); }
@@ -126,6 +137,7 @@ bool Label::SetAttribute(const std::wstring& name, const std::wstring& value)
             s |= text::Right;
         else if (value.find(L"left") == std::wstring::npos)
             return false;
+        alignGiven_ = true;
         SetTextStyle(s);
     } else if (name == L"valign") {
         unsigned s = textStyle_ & ~(text::VCenter | text::Bottom);

@@ -299,6 +299,15 @@ void PaintManager::SetDefaultFontColor(Color color)
     Invalidate();
 }
 
+void PaintManager::SetRightToLeft(bool rightToLeft)
+{
+    if (rightToLeft_ == rightToLeft)
+        return;
+    rightToLeft_ = rightToLeft;
+    NeedUpdate();
+    Invalidate();
+}
+
 bool PaintManager::DrawImage(Canvas& canvas, const Rect& itemRect, const Rect& paintRect, const std::wstring& image)
 {
     ImageAttributes attrs;

@@ -110,6 +110,26 @@ std::wstring Utf32ToWide(const std::u32string& text)
     return out;
 }
 
+bool IsRightToLeftLetter(char32_t c)
+{
+    auto in = [c](char32_t a, char32_t b) { return c >= a && c <= b; };
+    // Marks, Arabic-Indic digits and the Arabic number signs are left out: they carry no direction
+    // of their own.
+    if (in(0x0591, 0x05CF) || in(0x0600, 0x061F) || in(0x064B, 0x066D) || c == 0x0670 || in(0x06D6, 0x06E4) ||
+        in(0x06E7, 0x06ED) || in(0x06F0, 0x06F9))
+        return false;
+    return in(0x0590, 0x08FF) || in(0xFB1D, 0xFDFF) || in(0xFE70, 0xFEFE) || in(0x10800, 0x10FFF) ||
+           in(0x1E800, 0x1EFFF);
+}
+
+bool HasRightToLeftLetter(const std::wstring& text)
+{
+    for (char32_t c : WideToUtf32(text))
+        if (IsRightToLeftLetter(c))
+            return true;
+    return false;
+}
+
 std::string WideToUtf8(const std::wstring& wide)
 {
     std::string out;

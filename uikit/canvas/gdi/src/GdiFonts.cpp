@@ -49,7 +49,8 @@ std::vector<std::wstring> ScriptFaces(char32_t cp, char cjkHint)
         return {L"Microsoft YaHei", L"SimSun", L"PMingLiU", L"Noto Sans CJK SC", L"Noto Sans SC", L"WenQuanYi Zen Hei",
                 L"Droid Sans Fallback"};
     if (in(0x0600, 0x06FF) || in(0x0750, 0x077F) || in(0xFB50, 0xFDFF) || in(0xFE70, 0xFEFF))
-        return {L"Tahoma", L"Segoe UI", L"Arial", L"Noto Sans Arabic", L"Noto Naskh Arabic", L"DejaVu Sans"};
+        // Faces made for Arabic first: Wine's own Tahoma has the letters but not every joined form.
+        return {L"Segoe UI", L"Noto Sans Arabic", L"Noto Naskh Arabic", L"Tahoma", L"Arial", L"DejaVu Sans"};
     if (in(0x0900, 0x097F) || in(0xA8E0, 0xA8FF))
         return {L"Nirmala UI", L"Mangal", L"Noto Sans Devanagari", L"Lohit Devanagari", L"FreeSans"};
     if (in(0x0E00, 0x0E7F))

@@ -8,17 +8,13 @@
 
 #include "GdiFonts.h"
 #include "uikit/GdiCanvas.h"
+#include "uikit/Utf.h"
 
 namespace uikit {
 
 namespace {
 
 bool IsSpace(wchar_t c) { return c == L' ' || c == L'\t' || c == 0x3000; }
-
-bool IsRtlChar(char32_t c)
-{
-    return (c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF);
-}
 
 // Characters that take the font of what they follow: blanks, joiners and combining marks.
 bool FollowsNeighbour(char32_t c)
@@ -30,16 +26,24 @@ bool FollowsNeighbour(char32_t c)
            in(0x0E47, 0x0E4E) || in(0x200B, 0x200F) || in(0xFE00, 0xFE0F);
 }
 
-bool IsStrongLtr(char32_t c)
+bool IsHangul(char32_t c)
 {
-    if ((c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z'))
-        return true;
-    if (c < 0x00C0 || IsRtlChar(c) || FollowsNeighbour(c))
-        return false;
-    auto in = [c](char32_t a, char32_t b) { return c >= a && c <= b; };
-    return !(in(0x2000, 0x2BFF) || in(0x3000, 0x303F) || in(0xFE30, 0xFE4F) || in(0xFF00, 0xFF20) ||
-             in(0xFF3B, 0xFF40) || in(0xFF5B, 0xFF65));
+    return (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0x1100 && c <= 0x11FF) || (c >= 0x3130 && c <= 0x318F);
 }
+
+bool IsCjk(char32_t c)
+{
+    return IsHangul(c) || (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) ||
+           (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x20000 && c <= 0x3FFFF);
+}
+
+// Punctuation that CJK faces draw a full em wide: outside CJK text it comes from a Latin face.
+bool IsWidePunctuation(char32_t c) { return (c >= 0x2018 && c <= 0x201F) || c == 0x2026 || c == 0x00B7; }
+
+// Letters whose shapes join or stack (Arabic, Syriac, Indic, Thai, Lao, Tibetan, Myanmar): one face
+// for the whole word, or the word falls apart.
+bool IsShapedScript(char32_t c) { return (c >= 0x0590 && c <= 0x08FF) || (c >= 0x0900 && c <= 0x109F) ||
+                                         (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF); }
 
 char32_t CodePointAt(const std::wstring& s, std::size_t i, int* length)
 {
@@ -170,7 +174,7 @@ void GdiText::Build(const std::vector<TextRun>& runs, int maxWidth, unsigned for
     for (int i = 0; i <= size; ++i) {
         if (i == size || out.text[static_cast<std::size_t>(i)] == L'\n') {
             BuildParagraph(out, runs, start, i, wrap ? maxWidth : 0, ellipsis ? maxWidth : 0, keepTrailingSpace,
-                           cjkHint);
+                           cjkHint, (format & text::RtlReading) != 0);
             start = i + 1;
         }
     }
@@ -184,7 +188,7 @@ void GdiText::Build(const std::vector<TextRun>& runs, int maxWidth, unsigned for
 }
 
 void GdiText::BuildParagraph(Layout& layout, const std::vector<TextRun>& runs, int start, int end, int wrapWidth,
-                             int ellipsisWidth, bool keepTrailingSpace, char cjkHint)
+                             int ellipsisWidth, bool keepTrailingSpace, char cjkHint, bool rtlReading)
 {
     GdiFonts& fonts = GdiFonts::Get();
     const std::wstring& all = layout.text;
@@ -208,17 +212,13 @@ void GdiText::BuildParagraph(Layout& layout, const std::vector<TextRun>& runs, i
         return;
     }
 
-    bool rtlBase = false;
-    for (int i = 0; i < n; ++i) {
-        int len;
-        char32_t cp = CodePointAt(all, static_cast<std::size_t>(start + i), &len);
-        if (IsRtlChar(cp)) {
-            rtlBase = true;
-            break;
-        }
-        if (IsStrongLtr(cp))
-            break;
-    }
+    // The paragraph's direction is the language's, not the first letter's: a right-to-left message
+    // that starts with a Latin name still reads from the right.
+    const std::wstring paragraph(text, static_cast<std::size_t>(n));
+    const bool rtlBase = rtlReading && HasRightToLeftLetter(paragraph);
+    bool cjkText = cjkHint != 0;
+    for (char32_t c : WideToUtf32(paragraph))
+        cjkText = cjkText || IsCjk(c);
 
     // Items: runs of one script and one bidi level.
     std::vector<SCRIPT_ITEM> items(static_cast<std::size_t>(n) + 2);
@@ -246,6 +246,17 @@ void GdiText::BuildParagraph(Layout& layout, const std::vector<TextRun>& runs, i
         }
     }
 
+    // Korean breaks between words, never inside one.
+    for (int a = 0; a < n;) {
+        int b = a;
+        bool hangul = false;
+        for (; b < n && !IsSpace(text[b]); ++b)
+            hangul = hangul || IsHangul(static_cast<char32_t>(text[b]));
+        for (int i = a + 1; hangul && i < b; ++i)
+            attrs[static_cast<std::size_t>(i)].fSoftBreak = 0;
+        a = b + 1;
+    }
+
     // Pieces: one item, one run, one font; measured.
     std::vector<Slice> pieces;
     std::vector<int> widthOf(static_cast<std::size_t>(n), 0);
@@ -262,7 +273,11 @@ void GdiText::BuildParagraph(Layout& layout, const std::vector<TextRun>& runs, i
                 ++runEnd;
             HFONT current = nullptr;
             int pieceStart = pos;
-            if (fonts.HasGlyphs(primary, text + pos, runEnd - pos)) {
+            const bool latinPunctuation = !cjkText && fonts.HasGlyphs(primary, L"\x4E00", 1);
+            bool widePunctuation = false;
+            for (int i = pos; latinPunctuation && i < runEnd; ++i)
+                widePunctuation = widePunctuation || IsWidePunctuation(static_cast<char32_t>(text[i]));
+            if (!widePunctuation && fonts.HasGlyphs(primary, text + pos, runEnd - pos)) {
                 current = primary;  // the usual case: nothing to fall back for
                 pos = runEnd;
             }
@@ -271,7 +286,26 @@ void GdiText::BuildParagraph(Layout& layout, const std::vector<TextRun>& runs, i
                 char32_t cp = CodePointAt(all, static_cast<std::size_t>(start + pos), &len);
                 len = std::min(len, runEnd - pos);
                 HFONT font = current ? current : primary;
-                if (!(FollowsNeighbour(cp) && current) && !fonts.HasGlyphs(primary, text + pos, len)) {
+                int wordEnd = pos;
+                if (IsShapedScript(cp) && !FollowsNeighbour(cp)) {
+                    while (wordEnd < runEnd && !IsSpace(text[wordEnd]) &&
+                           (IsShapedScript(static_cast<char32_t>(text[wordEnd])) ||
+                            FollowsNeighbour(static_cast<char32_t>(text[wordEnd]))))
+                        ++wordEnd;
+                }
+                HFONT wordFont = nullptr;
+                if (wordEnd > pos && !fonts.HasGlyphs(primary, text + pos, wordEnd - pos)) {
+                    std::wstring face = fonts.FallbackFace(style, cp, cjkHint);
+                    HFONT candidate = face.empty() ? nullptr : fonts.Font(style, face);
+                    if (candidate && fonts.HasGlyphs(candidate, text + pos, wordEnd - pos))
+                        wordFont = candidate;
+                }
+                if (wordFont) {
+                    font = wordFont;
+                    len = wordEnd - pos;
+                } else if (latinPunctuation && IsWidePunctuation(cp)) {
+                    font = fonts.Font(style, fonts.MapFace(L"Tahoma"));
+                } else if (!(FollowsNeighbour(cp) && current) && !fonts.HasGlyphs(primary, text + pos, len)) {
                     std::wstring face = fonts.FallbackFace(style, cp, cjkHint);
                     font = face.empty() ? primary : fonts.Font(style, face);
                 } else if (!FollowsNeighbour(cp)) {
@@ -316,6 +350,16 @@ void GdiText::BuildParagraph(Layout& layout, const std::vector<TextRun>& runs, i
             }
         }
         pieces.swap(split);
+    }
+    // A run without right-to-left letters (a number and its percent sign) reads as written inside
+    // a right-to-left paragraph.
+    if (rtlBase) {
+        for (Slice& piece : pieces) {
+            const std::wstring& runText = runs[static_cast<std::size_t>(piece.run)].text;
+            if (!HasRightToLeftLetter(runText) && runText.find_first_not_of(L" \t\n") != std::wstring::npos &&
+                !IsSpace(all[static_cast<std::size_t>(piece.start)]))
+                piece.level = 2;
+        }
     }
     for (Slice& piece : pieces) {
         const int count = piece.end - piece.start;
@@ -519,19 +563,23 @@ void GdiText::Draw(GdiCanvas& canvas, const Rect& rect, const std::vector<TextRu
             blockLeft = rect.right - layout.width;
     }
     int top = rect.top;
-    if (format & text::VCenter)
+    if ((format & text::VCenter) && layout.lines.size() == 1) {
+        // One line sits on the baseline its own font would give it: a fallback face's taller
+        // line (Devanagari, Thai) must not lift the text.
+        GdiFonts& fonts = GdiFonts::Get();
+        const FontSpec style = RunFont(runs.front());
+        const GdiFonts::Metrics m = fonts.GetMetrics(fonts.Font(style, fonts.MapFace(style.family)));
+        top = rect.top + (rect.Height() - m.ascent - m.descent) / 2 + m.ascent - layout.lines.front().ascent;
+    } else if (format & text::VCenter) {
         top = rect.top + (rect.Height() - layout.height) / 2;
-    else if (format & text::Bottom)
+    } else if (format & text::Bottom) {
         top = rect.bottom - layout.height;
+    }
     const bool clip = !(format & text::NoClip);
     if (clip)
         canvas.PushClip(rect);
     for (const Line& line : layout.lines) {
-        // Alignment is relative to the reading direction, as with Pango: "left" starts a right-to-left
-        // paragraph at the right edge.
-        bool right = (format & text::Right) != 0;
-        if (line.rtl && !(format & text::Center))
-            right = !right;
+        const bool right = (format & text::Right) != 0;
         const int lineX = blockLeft + ((format & text::Center) ? (room - line.width) / 2 : right ? room - line.width : 0);
         const int lineTop = top + line.top;
         const int baseline = lineTop + line.ascent;

@@ -63,7 +63,7 @@ private:
 
     void Build(const std::vector<TextRun>& runs, int maxWidth, unsigned format, bool keepTrailingSpace, Layout& out);
     void BuildParagraph(Layout& layout, const std::vector<TextRun>& runs, int start, int end, int wrapWidth,
-                        int ellipsisWidth, bool keepTrailingSpace, char cjkHint);
+                        int ellipsisWidth, bool keepTrailingSpace, char cjkHint, bool rtlReading);
     // Caret x of every index 0..text size on the first line.
     std::vector<int> CaretPositions(const Layout& layout);
     void Render(GdiCanvas& canvas, const wchar_t* text, int count, HFONT font, bool rtl, int width, int x, int baseline,

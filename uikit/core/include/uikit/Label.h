@@ -1,7 +1,9 @@
 // Text in a box. Attributes: font (id of the window's font list, -1 default), textcolor,
 // disabledtextcolor, align (left|center|right), valign (top|vcenter|bottom), textpadding="l,t,r,b",
 // wordbreak (several lines; default false for Label), endellipsis, autocalcwidth (width follows the
-// text). The text's inline markup is rendered unless showhtml="false".
+// text). The text's inline markup is rendered unless showhtml="false". In a window whose language
+// reads right to left, a text holding right-to-left letters reads from the right and, unless the
+// layout gives an align, stands at the right.
 #pragma once
 
 #include <vector>
@@ -41,6 +43,8 @@ protected:
     virtual Color CurrentTextColor() const;
     // Draws the text; link areas are kept for hit-testing (see Text).
     void DrawTextIn(Canvas& canvas, const Rect& rect, Color color);
+    // textStyle_ with the window's reading direction applied.
+    unsigned DrawStyle() const;
 
     int font_ = -1;
     Color textColor_ = 0;
@@ -48,6 +52,7 @@ protected:
     unsigned textStyle_ = text::VCenter | text::SingleLine;
     Rect textPadding_;
     bool autoCalcWidth_ = false;
+    bool alignGiven_ = false;  // the layout placed the text; reading direction does not move it
     ParsedMarkup markup_;
     std::vector<LinkRect> linkRects_;
 };

@@ -117,6 +117,9 @@ public:
     Color GetDefaultLinkHoverFontColor() const { return linkHoverColor_; }
     void SetDefaultLinkHoverFontColor(Color color) { linkHoverColor_ = color; }
     Color GetDefaultSelectedBkColor() const { return selectedBkColor_; }
+    // The interface language reads right to left (text::RtlReading on the window's texts).
+    bool IsRightToLeft() const { return rightToLeft_; }
+    void SetRightToLeft(bool rightToLeft);
     void SetDefaultSelectedBkColor(Color color) { selectedBkColor_ = color; }
 
     // --- drawing ---
@@ -211,6 +214,7 @@ private:
     std::unordered_map<std::wstring, std::wstring> defaultAttributes_;
     Color disabledColor_ = 0xFFA7A6AA;
     Color fontColor_ = 0xFF000000;
+    bool rightToLeft_ = false;
     Color linkColor_ = 0xFF0000FF;
     Color linkHoverColor_ = 0xFFD3215F;
     Color selectedBkColor_ = 0xFFBAE4FF;

@@ -273,6 +273,9 @@ constexpr unsigned SingleLine = 0x0020;
 constexpr unsigned NoClip = 0x0100;
 constexpr unsigned NoPrefix = 0x0800;
 constexpr unsigned EndEllipsis = 0x8000;
+// The interface language reads right to left: a paragraph holding a right-to-left letter starts at
+// the right. Left, Center and Right stay where they say on the screen.
+constexpr unsigned RtlReading = 0x20000;
 }  // namespace text
 
 // Notification types the controls raise (Notification::type).

@@ -14,4 +14,8 @@ std::string WideToUtf8(const std::wstring& wide);
 std::u32string WideToUtf32(const std::wstring& wide);
 std::wstring Utf32ToWide(const std::u32string& text);
 
+// A letter of a right-to-left script (Hebrew, Arabic, Syriac, Thaana, N'Ko and their forms).
+bool IsRightToLeftLetter(char32_t c);
+bool HasRightToLeftLetter(const std::wstring& text);
+
 }  // namespace uikit
