@@ -57,7 +57,7 @@ protected:
     uikit::Rect ControlRect(const std::string& view, const std::wstring& control)
     {
         uikit::HeadlessHost host;
-        std::unique_ptr<GalleryWindow> window(gallery_->CreateViewWindow(Gallery::FindView(view), kEnglish, uikit::kNoWindow));
+        std::unique_ptr<uikit::WindowImplBase> window(gallery_->CreateViewWindow(Gallery::FindView(view), kEnglish, uikit::kNoWindow));
         if (!window)
             return {};
         host.RunUntilIdle();
