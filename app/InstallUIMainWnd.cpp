@@ -1,6 +1,7 @@
 // The main window's construction, its message dispatch and the system close command.
 #include "app/InstallUIMainWnd.h"
 
+#include "app/CConfigure.h"
 #include "src/CEventReporter.h"
 #include "uikit/Button.h"
 #include "uikit/Combo.h"
@@ -30,7 +31,8 @@ UIKIT_END_NOTIFY_MAP()
 
 InstallUIMainWnd::InstallUIMainWnd() = default;
 
-InstallUIMainWnd::~InstallUIMainWnd() = default;
+// The running setup never destroys its window, so the descriptor lives until the process ends.
+InstallUIMainWnd::~InstallUIMainWnd() { delete descriptor; }
 
 void InstallUIMainWnd::OnFinalMessage(uikit::WindowHandle handle)
 {

@@ -1,0 +1,90 @@
+#include "SetupWorld.h"
+
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "SimulatorEndpoints.h"
+#include "app/InstallUIMainWnd.h"
+#include "platform/files.h"
+#include "platform/registry.h"
+#include "platform/service.h"
+
+namespace setuptest {
+
+std::ostream& operator<<(std::ostream& out, const Hit& hit)
+{
+    return out << "(" << hit.category << ", " << hit.action << ", " << hit.label << ")";
+}
+
+SetupWorld& SetupWorld::get()
+{
+    // Lives as long as the process: the reporter's sender may still post after the last test.
+    static SetupWorld* world = new SetupWorld();
+    return *world;
+}
+
+SetupWorld::SetupWorld()
+{
+    simulator_.start();
+    platform::Service<platform::SystemInfo>::replace(&system_);
+    platform::Service<platform::Network>::replace(&network_);
+    static ServiceEndpoints endpoints = simulator::endpointsOf(simulator_);
+    static simulator::ScopedServiceEndpoints scoped(endpoints);
+}
+
+std::vector<Hit> SetupWorld::hits() const
+{
+    std::vector<Hit> out;
+    for (const auto& r : simulator_.recordsFor("collect")) out.push_back({r.field("ec"), r.field("ea"), r.field("el")});
+    return out;
+}
+
+bool SetupWorld::waitForHit(const std::string& category, const std::string& action, size_t count) const
+{
+    return simulator_.waitUntil(
+        [&](const std::vector<simulator::SimulatorRecord>& records) {
+            size_t seen = 0;
+            for (const auto& r : records)
+                if (r.route == "collect" && r.field("ec") == category && r.field("ea") == action) ++seen;
+            return seen >= count;
+        },
+        Patience);
+}
+
+void SetupWorld::forgetMachine()
+{
+    platform::registry().deleteValue(platform::RegRoot::LocalMachine, L"SOFTWARE\\Veskarodin\\Downloader2.5.0",
+                                     L"GA_PC");
+}
+
+MainWindow::MainWindow()
+{
+    SetupWorld::get();
+    window_ = new InstallUIMainWnd();
+    if (window_->Create(uikit::kNoWindow, L"Veskarodin Korvane", uikit::style::Popup, 0, 0, 0, 600, 400) ==
+        uikit::kNoWindow) {
+        delete window_;
+        window_ = nullptr;
+        return;
+    }
+    host_.RunUntilIdle();
+}
+
+MainWindow::~MainWindow()
+{
+    if (window_ != nullptr) window_->DestroyWindow();
+    host_.RunUntilIdle();
+}
+
+std::string hostPath(const std::wstring& path) { return platform::fileSystem().hostPath(path); }
+
+std::string readFile(const std::string& hostFile)
+{
+    std::ifstream in(hostFile, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace setuptest
