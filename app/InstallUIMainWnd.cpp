@@ -2,6 +2,7 @@
 #include "app/InstallUIMainWnd.h"
 
 #include "app/CConfigure.h"
+#include "app/MessageBoxWnd.h"
 #include "src/CEventReporter.h"
 #include "uikit/Button.h"
 #include "uikit/Combo.h"
@@ -95,6 +96,12 @@ uikit::LResult InstallUIMainWnd::HandleCustomMessage(unsigned, uikit::WParam, ui
     return 0;
 }
 
+// Callable from the install thread too: the box itself always runs on the UI thread.
+int InstallUIMainWnd::ShowMessageBox(int kind)
+{
+    return RunMessageBox(GetHWND(), static_cast<unsigned>(kind), languageIndex);
+}
+
 void InstallUIMainWnd::OnItemSelect(uikit::Notification& msg)
 {
     if (msg.sender == nullptr || msg.sender != language_combox) return;
@@ -147,7 +154,6 @@ int InstallUIMainWnd::BrowseInstallFolder() { return -1; }
 bool InstallUIMainWnd::UpdateDiskSpace(const wchar_t*) { return false; }
 void InstallUIMainWnd::UpdateDownloadProgress(std::int64_t, std::int64_t, int) {}
 void InstallUIMainWnd::ShowDownloadFailed() {}
-int InstallUIMainWnd::ShowMessageBox(int) { return 0; }
 void InstallUIMainWnd::OnCloseClicked() {}
 void InstallUIMainWnd::DeleteDownloadedFiles() {}
 int InstallUIMainWnd::GetSlideMetric(int) { return 0; }
