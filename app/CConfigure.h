@@ -37,7 +37,8 @@ public:
 
     // Software_name as one file-name component: the product's folders, its uninstall key and the
     // installer's log-file name use this; Software_name itself is what the user sees and events carry.
-    const std::wstring& SafeSoftwareName() const { return safeSoftwareName_; }
+    // An unusable name gives the embedded one.
+    std::wstring SafeSoftwareName() const;
 
     int loadState = NotLoaded;
     int loadSource = Nothing;
@@ -64,11 +65,12 @@ public:
     char* replyText = nullptr;
 
 private:
+    void readEmbeddedNames(uikit::PaintManager* manager);
     void takeSoftwareName(const std::wstring& name);
     void takeProcessName(const std::wstring& name);
+    static void takeUrl(std::wstring& field, const std::wstring& url);
     void buildDownloadUrls();
 
-    std::wstring safeSoftwareName_;
     std::wstring embeddedSoftwareName_;
     std::wstring embeddedProcessName_;
 };
