@@ -10,6 +10,7 @@
 #include "SetupWorld.h"
 #include "app/InstallUIMainWnd.h"
 #include "src/LanguageIndex.h"
+#include "uikit/Button.h"
 #include "uikit/Combo.h"
 #include "uikit/ContainerControl.h"
 #include "uikit/DialogBuilder.h"

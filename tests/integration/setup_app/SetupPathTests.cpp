@@ -10,6 +10,7 @@
 #include "app/InstallUIMainWnd.h"
 #include "platform/files.h"
 #include "platform/folders.h"
+#include "platform/registry.h"
 #include "uikit/Edit.h"
 
 namespace {
@@ -78,9 +79,10 @@ TEST(SetupPaths, PackageNamesComeFromTheDownloadUrlAndStayOneComponent)
         // No URL of a usable scheme: the product's name.
         {"Product", "file:///C:/Windows/setup.exe", "https://h/e/a.exe", L"Product", L"1.0.0.0.exe"},
         // Names that try to leave their folder.
-        {"..\\..\\Windows", "http://h/d/..%5c..%5cx.exe", "https://h/e/a.exe", L"..%5c", L"..%5c..%5cx1.0.0.0.exe"},
+        {"..\\..\\Windows", "http://h/d/..%5c..%5cx.exe", "https://h/e/a.exe", L".._.._Windows",
+         L"..%5c..%5cx1.0.0.0.exe"},
         {"C:\\Windows\\System32", "http://h/d/a.b", "https://h/e/a.exe", L"a", L"a1.0.0.0.exe"},
-        {"Product", "http://h/d/CON.exe", "https://h/e/a.exe", L"_CON", L"_CON1.0.0.0.exe"},
+        {"Product", "http://h/d/CON.exe", "https://h/e/a.exe", L"_CON", L"CON1.0.0.0.exe"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url);

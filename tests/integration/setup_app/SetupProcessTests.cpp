@@ -2,6 +2,7 @@
 // single-instance guard between two setups of the same and of different downloader ids.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -136,6 +137,7 @@ TEST(SetupProcess, RunWritesTheSetUpLinesToTheRunLogBesideThePackage)
 TEST(SetupProcess, SecondSetupOfTheSameIdExitsUnseenAfterItsSetUp)
 {
     ServeInstallerDescriptor();
+    std::filesystem::remove(RunLogFile());
     SetupWorld& world = SetupWorld::get();
     world.services().clearRecords();
     const std::string firstPicture = Screenshot("first.png");
@@ -147,9 +149,16 @@ TEST(SetupProcess, SecondSetupOfTheSameIdExitsUnseenAfterItsSetUp)
     EXPECT_EQ(second.waitExit(setuptest::Patience), 0);
     EXPECT_FALSE(std::filesystem::exists(secondPicture)) << "the second window was shown";
     EXPECT_TRUE(first.running());
-    // The second ran its whole set-up first: its launch events and its line in the run log.
-    EXPECT_TRUE(world.waitForHit("Download", "1.Launch", 2));
-    EXPECT_NE(setuptest::readFile(RunLogFile()).find(" Already exist instance, id is: 141"), std::string::npos);
+    // The second ran its whole set-up first: its descriptor request and its lines in the run log
+    // they share.
+    EXPECT_EQ(world.services().recordsFor("QueryDownloader").size(), 2u);
+    const std::string log = setuptest::readFile(RunLogFile());
+    const std::string request = " Request For Product Config -- ";
+    const size_t firstRequest = log.find(request);
+    ASSERT_NE(firstRequest, std::string::npos);
+    const size_t secondRequest = log.find(request, firstRequest + 1);
+    ASSERT_NE(secondRequest, std::string::npos) << log;
+    EXPECT_NE(log.find(" Already exist instance, id is: 141", secondRequest), std::string::npos) << log;
 }
 
 TEST(SetupProcess, SetupsOfDifferentIdsRunSideBySide)

@@ -19,12 +19,17 @@ using setuptest::SetupWorld;
 
 const std::wstring MachineKey = L"SOFTWARE\\Veskarodin\\Downloader2.5.0";
 
-// Category and action only where the label is the machine's own (OS name, locale).
-std::vector<Hit> WithoutMachineLabels(std::vector<Hit> hits)
+// The set-up's hits: category and action only where the label is the machine's own (OS name,
+// locale); the reporter's own first event, whose place depends on its sender thread, left out.
+std::vector<Hit> SetUpHits(const std::vector<Hit>& hits)
 {
-    for (Hit& hit : hits)
+    std::vector<Hit> out;
+    for (Hit hit : hits) {
+        if (hit.action == "launchDownloader001") continue;
         if (hit.category == "PC" && hit.action != "SysScreenResolution") hit.label = "*";
-    return hits;
+        out.push_back(hit);
+    }
+    return out;
 }
 
 TEST(MainWindowSetUp, SendsTheLaunchEventsInOrderWithThePcEventsOnlyOnTheMachinesFirstRun)
@@ -56,7 +61,7 @@ TEST(MainWindowSetUp, SendsTheLaunchEventsInOrderWithThePcEventsOnlyOnTheMachine
         MainWindow window;
         ASSERT_TRUE(window.created());
         ASSERT_TRUE(world.waitForHit("DownloaderInfo00", "LanguageSetting"));
-        EXPECT_EQ(WithoutMachineLabels(world.hits()), c.expected);
+        EXPECT_EQ(SetUpHits(world.hits()), c.expected);
         EXPECT_EQ(FuntionImpl::ReadRegString(platform::RegRoot::LocalMachine, MachineKey, L"GA_PC"), L"1");
         // The descriptor came from the service's reply and its product names the run.
         EXPECT_EQ(window->productFolderName, L"Veskarodin Korvane");

@@ -4,6 +4,7 @@
 #include <sstream>
 #include <thread>
 
+#include "PrivateRoot.h"
 #include "SimulatorEndpoints.h"
 #include "app/InstallUIMainWnd.h"
 #include "platform/files.h"
@@ -11,6 +12,11 @@
 #include "platform/service.h"
 
 namespace setuptest {
+
+namespace {
+// Before any platform service runs; the setups this binary starts share it.
+const testsupport::PrivateRoot root{"korvane-setup-"};
+}  // namespace
 
 std::ostream& operator<<(std::ostream& out, const Hit& hit)
 {
