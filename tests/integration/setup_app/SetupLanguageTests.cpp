@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cwchar>
+#include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
@@ -138,6 +139,14 @@ TEST(InterfaceLanguage, SwitchingToEachLanguageChangesEveryTextOfTheWindow)
         EXPECT_TRUE(window->install_setting->IsVisible());
         EXPECT_TRUE(window->license_link->IsVisible());
         installButtonTexts.insert(window->install_btn->GetText());
+        // Pictures to look at, with the settings panel open: the scripts that are hard to draw.
+        if (index == 0 || index == 4 || index == 8 || index == 11 || index == 15) {
+            std::filesystem::create_directories(SCREENSHOT_DIR);
+            window->FoldWindow(false);
+            EXPECT_TRUE(window.host().Screenshot(
+                *window, std::string(SCREENSHOT_DIR) + "/language-" + std::to_string(index) + ".png"));
+            window->FoldWindow(true);
+        }
     }
     // Every language speaks its own words, not the previous language's.
     EXPECT_GE(installButtonTexts.size(), 15u);
