@@ -15,6 +15,9 @@
 #include "uikit/HeadlessHost.h"
 #include "uikit/MessageQueue.h"
 
+// The file version the set-up logs and the events carry (the Windows build's version resource).
+extern "C" const char KorvaneModuleVersion[] = KORVANE_SETUP_VERSION;
+
 namespace {
 
 // Without --quit-after a headless setup waits as a shown window would.
