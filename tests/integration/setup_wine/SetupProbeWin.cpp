@@ -1,0 +1,27 @@
+// korvane-setup.exe as the Wine tests start it: the same program, with the maker's services at the
+// address the test names in KORVANE_TEST_SERVICES.
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "ServiceEndpoints.h"
+#include "ServiceEndpointsTestAccess.h"
+#include "app/SetupMain.h"
+#include "uikit/Win32Host.h"
+
+struct HINSTANCE__;
+
+extern "C" int __stdcall wWinMain(HINSTANCE__*, HINSTANCE__*, wchar_t* commandLine, int)
+{
+    static ServiceEndpoints endpoints;
+    if (const char* base = std::getenv("KORVANE_TEST_SERVICES")) {
+        endpoints.logServiceUrl = base;
+        endpoints.baseUrlFileUrl = std::string(base) + "/downloads/service/softwarelog.txt";
+        endpoints.geoIpUrl = std::string(base) + "/csv";
+        endpoints.analyticsUrl = std::string(base) + "/collect";
+        ServiceEndpointsTestAccess::setForNewObjects(&endpoints);
+    }
+    std::unique_ptr<uikit::Win32Host> host = uikit::Win32Host::Create();
+    if (!host) return 0;
+    return RunSetup(commandLine != nullptr ? commandLine : L"");
+}
