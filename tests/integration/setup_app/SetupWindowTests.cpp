@@ -19,13 +19,11 @@ using setuptest::SetupWorld;
 
 const std::wstring MachineKey = L"SOFTWARE\\Veskarodin\\Downloader2.5.0";
 
-// The set-up's hits: category and action only where the label is the machine's own (OS name,
-// locale); the reporter's own first event, whose place depends on its sender thread, left out.
+// Category and action only where the label is the machine's own (OS name, locale).
 std::vector<Hit> SetUpHits(const std::vector<Hit>& hits)
 {
     std::vector<Hit> out;
     for (Hit hit : hits) {
-        if (hit.action == "launchDownloader001") continue;
         if (hit.category == "PC" && hit.action != "SysScreenResolution") hit.label = "*";
         out.push_back(hit);
     }

@@ -42,7 +42,11 @@ SetupWorld::SetupWorld()
 std::vector<Hit> SetupWorld::hits() const
 {
     std::vector<Hit> out;
-    for (const auto& r : simulator_.recordsFor("collect")) out.push_back({r.field("ec"), r.field("ea"), r.field("el")});
+    for (const auto& r : simulator_.recordsFor("collect")) {
+        // The reporter's own first event: its place depends on the sender thread, not on the window.
+        if (r.field("ea") == "launchDownloader001") continue;
+        out.push_back({r.field("ec"), r.field("ea"), r.field("el")});
+    }
     return out;
 }
 

@@ -33,7 +33,7 @@ public:
     wltest::FixedSystemInfo& system() { return system_; }
     std::string servicesUrl() const { return simulator_.baseUrl(); }
 
-    // The analytics hits received so far, in order.
+    // The analytics hits received so far, in order, but for the reporter's own "launchDownloader001".
     std::vector<Hit> hits() const;
     // Waits until a hit with this category and action arrived (count times).
     bool waitForHit(const std::string& category, const std::string& action, size_t count = 1) const;
