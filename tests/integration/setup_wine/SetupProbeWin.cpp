@@ -1,12 +1,16 @@
 // korvane-setup.exe as the Wine tests start it: the same program, with the maker's services at the
-// address the test names in KORVANE_TEST_SERVICES.
+// address the test names in KORVANE_TEST_SERVICES. KORVANE_TEST_LANGUAGE (0 to 19) chooses a
+// language in the combo once the window shows, with the settings open, as a user would: this
+// machine's Wine has no locales to start in another language.
 #include <cstdlib>
 #include <memory>
 #include <string>
 
 #include "ServiceEndpoints.h"
 #include "ServiceEndpointsTestAccess.h"
+#include "app/InstallUIMainWnd.h"
 #include "app/SetupMain.h"
+#include "uikit/Combo.h"
 #include "uikit/Win32Host.h"
 
 struct HINSTANCE__;
@@ -23,5 +27,13 @@ extern "C" int __stdcall wWinMain(HINSTANCE__*, HINSTANCE__*, wchar_t* commandLi
     }
     std::unique_ptr<uikit::Win32Host> host = uikit::Win32Host::Create();
     if (!host) return 0;
-    return RunSetup(commandLine != nullptr ? commandLine : L"");
+    SetupHooks hooks;
+    if (const char* language = std::getenv("KORVANE_TEST_LANGUAGE")) {
+        const int index = std::atoi(language);
+        hooks.onShown = [index](InstallUIMainWnd& window) {
+            window.FoldWindow(false);
+            window.language_combox->SelectItem(index);
+        };
+    }
+    return RunSetup(commandLine != nullptr ? commandLine : L"", hooks);
 }

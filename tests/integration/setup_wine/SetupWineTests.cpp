@@ -49,8 +49,9 @@ std::string ReadFile(const std::wstring& path)
 
 class Process {
 public:
-    explicit Process(const std::wstring& arguments = L"")
+    explicit Process(const std::wstring& arguments = L"", const char* language = nullptr)
     {
+        if (language != nullptr) SetEnvironmentVariableA("KORVANE_TEST_LANGUAGE", language);
         std::wstring commandLine = L"\"" + WinePath(SETUP_PROBE) + L"\"";
         if (!arguments.empty()) commandLine += L" " + arguments;
         STARTUPINFOW startup{};
@@ -59,6 +60,7 @@ public:
             info_ = {};
         else
             CloseHandle(info_.hThread);
+        if (language != nullptr) SetEnvironmentVariableA("KORVANE_TEST_LANGUAGE", nullptr);
     }
     ~Process()
     {
@@ -212,7 +214,14 @@ TEST(SetupUnderWine, ShowsItsWindowAnswersASecondSetupAndWritesItsLogsIntoThePre
     ASSERT_TRUE(first.started());
     HWND window = WaitForVisibleWindow(first.id());
     ASSERT_NE(window, nullptr) << "no visible main window";
-    ASSERT_TRUE(services.waitForRecords("collect", 6, std::chrono::seconds(60)));
+    // The set-up's last event: the start-up language.
+    ASSERT_TRUE(services.waitUntil(
+        [](const std::vector<simulator::SimulatorRecord>& records) {
+            for (const auto& r : records)
+                if (r.route == "collect" && r.field("ea") == "LanguageSetting") return true;
+            return false;
+        },
+        std::chrono::seconds(60)));
     EXPECT_TRUE(SaveWindowPicture(window, std::string(SCREENSHOT_DIR) + "/setup-wine.png"));
 
     Process second;
@@ -235,6 +244,46 @@ TEST(SetupUnderWine, ShowsItsWindowAnswersASecondSetupAndWritesItsLogsIntoThePre
     for (const char* line : {" Downloader version: 1.0.0.0", " Configure Load From XML! ",
                              " Already exist instance, id is: 141"})
         EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+}
+
+// Pictures of the real window, settings open, in the languages whose scripts are hardest to draw.
+TEST(SetupUnderWine, ShowsItsWindowInEachChosenLanguage)
+{
+    struct Case {
+        const char* index;
+        const char* label;
+        const char* picture;
+    };
+    const Case cases[] = {
+        {"4", "ChangeLanguageToGerman", "setup-wine-german.png"},
+        {"8", "ChangeLanguageToArabic", "setup-wine-arabic.png"},
+        {"11", "ChangeLanguageToKorean", "setup-wine-korean.png"},
+        {"15", "ChangeLanguageToHindi", "setup-wine-hindi.png"},
+    };
+    simulator::MakerSimulator services;
+    ASSERT_TRUE(services.start()) << services.lastError();
+    SetEnvironmentVariableA("KORVANE_TEST_SERVICES", services.baseUrl().c_str());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        services.clearRecords();
+        Process setup(L"", c.index);
+        ASSERT_TRUE(setup.started());
+        HWND window = WaitForVisibleWindow(setup.id());
+        ASSERT_NE(window, nullptr);
+        const std::string label = c.label;
+        ASSERT_TRUE(services.waitUntil(
+            [&](const std::vector<simulator::SimulatorRecord>& records) {
+                for (const auto& r : records)
+                    if (r.route == "collect" && r.field("el") == label) return true;
+                return false;
+            },
+            std::chrono::seconds(60)));
+        // The switch posts its message to the window; let it be handled and painted.
+        Sleep(500);
+        EXPECT_TRUE(SaveWindowPicture(window, std::string(SCREENSHOT_DIR) + "/" + c.picture));
+        PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+        EXPECT_EQ(setup.waitExit(PatienceMs), 0u);
+    }
 }
 
 }  // namespace
