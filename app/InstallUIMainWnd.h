@@ -159,7 +159,7 @@ private:
     void SetDefaultInstallDir();
     void ConfigureRunLog();
     void LogVersionAndScreen(int& screenWidth, int& screenHeight);
-    void StartReporting(int siteId, int languageId, int screenWidth, int screenHeight);
+    void StartReporting(int languageId, int screenWidth, int screenHeight);
     void SetWindowIcons();
 
     int ReadHiddenNumber(const wchar_t* name);

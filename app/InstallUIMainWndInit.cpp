@@ -67,7 +67,7 @@ void InstallUIMainWnd::InitWindow()
     LOG(INFO) << " Request For Product Config -- " << "[Downloader Id]: " << downloaderId << " [Site Id]: " << siteId
               << " [Language Id]: " << languageId;
     descriptor->printContent();
-    StartReporting(siteId, languageId, screenWidth, screenHeight);
+    StartReporting(languageId, screenWidth, screenHeight);
     SetWindowIcons();
     InitLanguageFromSystem();
 }
@@ -199,7 +199,7 @@ void InstallUIMainWnd::LogVersionAndScreen(int& screenWidth, int& screenHeight)
     LOG(INFO) << " Screen: " << screenWidth << "*" << screenHeight << ", " << scale;
 }
 
-void InstallUIMainWnd::StartReporting(int, int languageId, int screenWidth, int screenHeight)
+void InstallUIMainWnd::StartReporting(int languageId, int screenWidth, int screenHeight)
 {
     CEventReporter* reporter = CEventReporter::getInstance();
     reporter->setReportIds(descriptor->Software_id, descriptor->Site_id, languageId,

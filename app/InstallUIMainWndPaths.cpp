@@ -18,6 +18,12 @@ constexpr size_t UninstallValueBytes = 260;
 constexpr size_t FolderChars = 260;
 bool IsLoaded(const CConfigure* descriptor) { return descriptor != nullptr && descriptor->loadState == CConfigure::Loaded; }
 
+// A URL of another scheme counts as no URL: nothing is named after it.
+std::wstring HttpDownloadUrl(const CConfigure* descriptor)
+{
+    return IsHttpUrl(descriptor->Download_url) ? descriptor->Download_url : std::wstring();
+}
+
 std::wstring WithoutTrailingBackslash(std::wstring folder)
 {
     while (!folder.empty() && folder.back() == L'\\') folder.pop_back();
@@ -26,16 +32,11 @@ std::wstring WithoutTrailingBackslash(std::wstring folder)
 
 }  // namespace
 
+// The product's name as one file-name component: it names folders and the uninstall key.
 std::wstring InstallUIMainWnd::GetSoftwareName()
 {
     if (!IsLoaded(descriptor)) return std::wstring();
     return descriptor->SafeSoftwareName();
-}
-
-// A URL of another scheme counts as no URL: nothing is named after it.
-static std::wstring HttpDownloadUrl(const CConfigure* descriptor)
-{
-    return IsHttpUrl(descriptor->Download_url) ? descriptor->Download_url : std::wstring();
 }
 
 void InstallUIMainWnd::GetInstallPath(std::wstring& path)

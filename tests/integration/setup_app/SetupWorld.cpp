@@ -1,5 +1,7 @@
 #include "SetupWorld.h"
 
+#include <gtest/gtest.h>
+
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -14,8 +16,22 @@
 namespace setuptest {
 
 namespace {
+
 // Before any platform service runs; the setups this binary starts share it.
 const testsupport::PrivateRoot root{"korvane-setup-"};
+
+SetupWorld* world = nullptr;
+
+// The simulator's threads end with the tests; a hit the reporter still sends after that fails.
+class StopServicesAfterTheTests : public ::testing::Environment {
+public:
+    void TearDown() override
+    {
+        if (world != nullptr) world->services().stop();
+    }
+};
+::testing::Environment* const stopServices = ::testing::AddGlobalTestEnvironment(new StopServicesAfterTheTests);
+
 }  // namespace
 
 std::ostream& operator<<(std::ostream& out, const Hit& hit)
@@ -26,8 +42,9 @@ std::ostream& operator<<(std::ostream& out, const Hit& hit)
 SetupWorld& SetupWorld::get()
 {
     // Lives as long as the process: the reporter's sender may still post after the last test.
-    static SetupWorld* world = new SetupWorld();
-    return *world;
+    static SetupWorld* instance = new SetupWorld();
+    world = instance;
+    return *instance;
 }
 
 SetupWorld::SetupWorld()
