@@ -95,6 +95,9 @@ MainWindow::MainWindow()
         window_ = nullptr;
         return;
     }
+    // Shown as the start-up shows it: a hidden window takes no input.
+    window_->CenterWindow();
+    window_->ShowWindow(true, true);
     host_.RunUntilIdle();
 }
 
