@@ -131,9 +131,8 @@ int InstallUIMainWnd::CountAnimationFrames()
     return frames;
 }
 
-// The pages' commands, the slide show, the progress and the install road come with the install
-// road; until then they do nothing.
-void InstallUIMainWnd::Notify(uikit::Notification& msg) { WindowImplBase::Notify(msg); }
+int InstallUIMainWnd::GetSoftwareId() { return descriptor != nullptr ? descriptor->Software_id : 0; }
+
 // Until the pages' commands exist the two title-bar buttons behave like the system's.
 void InstallUIMainWnd::OnClick(uikit::Notification& msg)
 {
@@ -145,6 +144,10 @@ void InstallUIMainWnd::OnClick(uikit::Notification& msg)
         WindowImplBase::OnClick(msg);
     }
 }
+
+// The pages' other commands, the slide show, the progress and the install road come with the
+// install road; until then they do nothing.
+void InstallUIMainWnd::Notify(uikit::Notification& msg) { WindowImplBase::Notify(msg); }
 void InstallUIMainWnd::OnSelectChanged(uikit::Notification&) {}
 uikit::LResult InstallUIMainWnd::OnTimer(unsigned, uikit::WParam, uikit::LParam) { return 0; }
 void InstallUIMainWnd::StartSlideShow() {}
@@ -157,4 +160,3 @@ void InstallUIMainWnd::ShowDownloadFailed() {}
 void InstallUIMainWnd::OnCloseClicked() {}
 void InstallUIMainWnd::DeleteDownloadedFiles() {}
 int InstallUIMainWnd::GetSlideMetric(int) { return 0; }
-int InstallUIMainWnd::GetSoftwareId() { return 0; }

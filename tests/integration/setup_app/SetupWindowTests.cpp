@@ -9,6 +9,7 @@
 #include "SetupWorld.h"
 #include "app/InstallUIMainWnd.h"
 #include "src/FuntionImpl.h"
+#include "uikit/Edit.h"
 #include "uikit/MessageQueue.h"
 
 namespace {
@@ -64,6 +65,9 @@ TEST(MainWindowSetUp, SendsTheLaunchEventsInOrderWithThePcEventsOnlyOnTheMachine
         // The descriptor came from the service's reply and its product names the run.
         EXPECT_EQ(window->productFolderName, L"Veskarodin Korvane");
         EXPECT_EQ(window->downloaderId, 141);
+        EXPECT_EQ(window->slideOptions.size(), 3u);
+        EXPECT_EQ(window->defaultInstallDir, L"C:\\Program Files\\Veskarodin");
+        EXPECT_EQ(window->install_file_path_edit->GetText(), window->defaultInstallDir);
     }
 }
 
