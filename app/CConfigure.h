@@ -21,6 +21,7 @@ public:
     // `embedded` (the main window's paint manager, optional) lends the embedded descriptor's names
     // to a reply whose names cannot be used as file names.
     CConfigure(int downloaderId, int languageId, int siteId, uikit::PaintManager* embedded = nullptr);
+    // The set-up keeps its descriptor until the process ends; deleting one frees its client too.
     ~CConfigure();
     CConfigure(const CConfigure&) = delete;
     CConfigure& operator=(const CConfigure&) = delete;

@@ -96,7 +96,8 @@ std::wstring CutToUtf16Units(const std::wstring& text, size_t maxUnits)
         // A character beyond the basic plane takes two units: one wchar_t here on Linux, a pair on Windows.
         size_t length = 1;
         size_t width = 1;
-        if (static_cast<uint32_t>(text[at]) > 0xFFFF) {
+        const uint32_t code = static_cast<uint32_t>(text[at]);
+        if (code > 0xFFFF) {
             width = 2;
         } else if (isHighSurrogate(text[at]) && at + 1 < text.size()) {
             length = 2;

@@ -11,8 +11,31 @@
 #include "uikit/DialogBuilder.h"
 #include "uikit/ResourceRegistry.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace desctest {
 namespace {
+
+#ifdef _WIN32
+// Windows has no private root: the trace file lies in the one temporary folder, and ctest runs
+// test processes side by side. One process of this area at a time.
+struct TraceLock {
+    HANDLE mutex = ::CreateMutexW(nullptr, FALSE, L"Local\\korvane-descriptor-tests-trace");
+    TraceLock()
+    {
+        if (mutex) ::WaitForSingleObject(mutex, INFINITE);
+    }
+    ~TraceLock()
+    {
+        if (!mutex) return;
+        ::ReleaseMutex(mutex);
+        ::CloseHandle(mutex);
+    }
+};
+TraceLock traceLock;
+#endif
 
 testsupport::PrivateRoot privateRoot{"korvane-descriptor-"};
 

@@ -23,7 +23,10 @@ constexpr size_t ComponentLimit = 255;
 size_t Utf16Units(const std::wstring& text)
 {
     size_t units = 0;
-    for (wchar_t c : text) units += static_cast<uint32_t>(c) > 0xFFFF ? 2 : 1;
+    for (wchar_t c : text) {
+        const uint32_t code = static_cast<uint32_t>(c);
+        units += code > 0xFFFF ? 2 : 1;
+    }
     return units;
 }
 
