@@ -67,13 +67,25 @@ const MessageTexts* TextsOf(unsigned kind)
     return nullptr;
 }
 
-bool HidesNoButton(unsigned kind) { return kind == AppExist || kind == PathError || kind >= InstallRunTimeOut; }
+bool HidesNoButton(unsigned kind)
+{
+    return kind == AppExist || kind == PathError || kind >= InstallRunTimeOut;
+}
 
-bool DeletesDownload(unsigned kind) { return kind == InstallRunTimeOut || kind == MD5Fail; }
+bool DeletesDownload(unsigned kind)
+{
+    return kind == InstallRunTimeOut || kind == MD5Fail;
+}
 
-bool EndsSetupOnYes(unsigned kind) { return kind == MessageBoxPlain || kind == Cancel; }
+bool EndsSetupOnYes(unsigned kind)
+{
+    return kind == MessageBoxPlain || kind == Cancel;
+}
 
-bool QuitsOnNo(unsigned kind) { return kind == UrlFail || kind == InternetFail || kind == InternetTimeout; }
+bool QuitsOnNo(unsigned kind)
+{
+    return kind == UrlFail || kind == InternetFail || kind == InternetTimeout;
+}
 
 void SetControlText(uikit::Control* control, const std::wstring& text)
 {
@@ -98,7 +110,9 @@ UIKIT_BEGIN_NOTIFY_MAP(MessageBoxWnd, uikit::WindowImplBase)
     UIKIT_ON_NOTIFY(uikit::notify::HeaderClick, &MessageBoxWnd::OnHeaderClick)
 UIKIT_END_NOTIFY_MAP()
 
-MessageBoxWnd::MessageBoxWnd(unsigned kind, int languageIndex) : kind_(kind), languageIndex_(languageIndex) {}
+MessageBoxWnd::MessageBoxWnd(unsigned kind, int languageIndex) : kind_(kind), languageIndex_(languageIndex)
+{
+}
 
 MessageBoxWnd::~MessageBoxWnd() = default;
 
@@ -200,7 +214,10 @@ void MessageBoxWnd::OnClick(uikit::Notification& msg)
     }
 }
 
-void MessageBoxWnd::Notify(uikit::Notification& msg) { LoopDispatch(msg); }
+void MessageBoxWnd::Notify(uikit::Notification& msg)
+{
+    LoopDispatch(msg);
+}
 
 void MessageBoxWnd::OnFinalMessage(uikit::WindowHandle handle)
 {
@@ -208,21 +225,44 @@ void MessageBoxWnd::OnFinalMessage(uikit::WindowHandle handle)
     delete this;
 }
 
-const wchar_t* MessageBoxWnd::GetWindowClassName() const { return L"MESSAGEBOX_UI_Frame"; }
+const wchar_t* MessageBoxWnd::GetWindowClassName() const
+{
+    return L"MESSAGEBOX_UI_Frame";
+}
 
-unsigned MessageBoxWnd::GetClassStyle() const { return BoxClassStyle; }
+unsigned MessageBoxWnd::GetClassStyle() const
+{
+    return BoxClassStyle;
+}
 
-std::wstring MessageBoxWnd::GetSkinFolder() { return L"skin\\"; }
+std::wstring MessageBoxWnd::GetSkinFolder()
+{
+    return L"skin\\";
+}
 
-std::wstring MessageBoxWnd::GetSkinFile() { return kind_ == MessageBoxDown ? L"MessageBox_down.xml" : L"MessageBox.xml"; }
+std::wstring MessageBoxWnd::GetSkinFile()
+{
+    return kind_ == MessageBoxDown ? L"MessageBox_down.xml" : L"MessageBox.xml";
+}
 
-uikit::ResourceType MessageBoxWnd::GetResourceType() const { return uikit::ResourceType::ZipResource; }
+uikit::ResourceType MessageBoxWnd::GetResourceType() const
+{
+    return uikit::ResourceType::ZipResource;
+}
 
-unsigned MessageBoxWnd::GetResourceID() const { return SkinArchiveId; }
+unsigned MessageBoxWnd::GetResourceID() const
+{
+    return SkinArchiveId;
+}
 
-void MessageBoxWnd::OnHeaderClick(uikit::Notification&) {}
+void MessageBoxWnd::OnHeaderClick(uikit::Notification&)
+{
+}
 
-void MessageBoxWnd::PostToOwner(unsigned message) { uikit::MessageQueue::Get().PostMessage(owner_, message, 0, 0); }
+void MessageBoxWnd::PostToOwner(unsigned message)
+{
+    uikit::MessageQueue::Get().PostMessage(owner_, message, 0, 0);
+}
 
 void MessageBoxWnd::EndSetup()
 {

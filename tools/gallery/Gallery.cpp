@@ -2,6 +2,7 @@
 
 #include <cwchar>
 
+#include "GalleryMessageBox.h"
 #include "GalleryWindow.h"
 #include "LanguageTexts.h"
 #include "uikit/Archive.h"
@@ -17,31 +18,6 @@ constexpr int kMainWidth = 650;
 constexpr int kFoldedHeight = 360;
 constexpr int kUnfoldedHeight = 560;
 constexpr double kShownFreeSpaceGB = 37.4;
-
-struct MessageRow {
-    int kind;
-    bool exclamation;
-    const wchar_t* description;
-    const wchar_t* question;
-    const wchar_t* yes;
-    const wchar_t* no;
-    bool hideNo;
-};
-
-// The message box's kinds: icon, language keys and whether the second button shows.
-const MessageRow kMessageRows[] = {
-    {0, false, L"ReplaceDesText", L"ReplaceQueText", L"ReplaceText", L"CancelText", false},
-    {2, false, L"CancelDesText", L"CancelQueText", L"YesText", L"NoText", false},
-    {3, false, L"AppExistDesText", L"AppExistQueText", L"OkButtonText", L"NoText", true},
-    {4, true, L"PathErrorDesText", L"", L"OkButtonText", L"", true},
-    {6, true, L"InstallRunTimeOutDesText", L"InstallRunTimeOutQueText", L"ConfirmText", L"CancelText", true},
-    {7, true, L"MD5FailDesText", L"MD5FailQueText", L"ConfirmText", L"CancelText", true},
-    {8, true, L"UrlFailDexText", L"UrlFailQueText", L"ConfirmText", L"CancelText", true},
-    {9, true, L"InternetFailDesText", L"InternetFailQueText", L"ConfirmText", L"CancelText", true},
-    {10, true, L"InternetTimeoutDesText", L"InternetTimeoutQueText", L"ConfirmText", L"CancelText", true},
-    {11, true, L"NoEnoughSpaceDesText", L"", L"OkButtonText", L"", true},
-    {12, true, L"ClickShortcutToLaunchText", L"", L"ConfirmText", L"", true},
-};
 
 uikit::Control* Find(GalleryWindow& window, const wchar_t* name)
 {
@@ -142,34 +118,36 @@ std::wstring Gallery::FormatText(const std::wstring& format, const std::wstring&
     return out;
 }
 
-GalleryWindow* Gallery::CreateViewWindow(int view, int language, uikit::WindowHandle owner)
+uikit::WindowImplBase* Gallery::CreateViewWindow(int view, int language, uikit::WindowHandle owner)
 {
     if (view < 0 || view >= static_cast<int>(Views().size()))
         return nullptr;
     const View& v = Views()[static_cast<std::size_t>(view)];
-    GalleryWindow::Kind kind = v.window == WindowKind::Main           ? GalleryWindow::MainWindow()
-                               : v.window == WindowKind::MessageBox     ? GalleryWindow::MessageBox(false)
-                               : v.window == WindowKind::MessageBoxDown ? GalleryWindow::MessageBox(true)
-                                                                        : GalleryWindow::LaunchWindow();
-    auto* window = new GalleryWindow(kind);
-    // The setup's own creation styles: the main window a frame, the other two captioned popups.
+    if (v.window == WindowKind::MessageBox || v.window == WindowKind::MessageBoxDown) {
+        // The setup's own box: it picks its layout and reads its texts itself. Created hidden, as
+        // the views are; the setup shows it modally at once.
+        auto* box = new GalleryMessageBox(static_cast<unsigned>(v.messageKind), language);
+        if (box->Create(owner, L"DOZIDEdaz", uikit::style::Dialog & ~uikit::style::Visible, 0, 0, 0, 452, 190) ==
+            uikit::kNoWindow) {
+            delete box;
+            return nullptr;
+        }
+        box->CenterWindow();
+        return box;
+    }
+    auto* window = new GalleryWindow(v.window == WindowKind::Main ? GalleryWindow::MainWindow()
+                                                                  : GalleryWindow::LaunchWindow());
+    // The setup's own creation styles: the main window a frame, the launch window a captioned popup.
     unsigned style = v.window == WindowKind::Main ? (uikit::style::Frame & ~uikit::style::Visible)
                                                   : (uikit::style::Dialog & ~uikit::style::Visible);
-    const wchar_t* title = v.window == WindowKind::MessageBox || v.window == WindowKind::MessageBoxDown
-                               ? L"DOZIDEdaz"
-                               : L"Veskarodin Korvane";
-    int cx = v.window == WindowKind::MessageBox || v.window == WindowKind::MessageBoxDown ? 452 : 600;
-    int cy = v.window == WindowKind::MessageBox || v.window == WindowKind::MessageBoxDown ? 190 : 400;
-    if (window->Create(owner, title, style, 0, 0, 0, cx, cy) == uikit::kNoWindow) {
+    if (window->Create(owner, L"Veskarodin Korvane", style, 0, 0, 0, 600, 400) == uikit::kNoWindow) {
         delete window;
         return nullptr;
     }
-    switch (v.window) {
-    case WindowKind::Main: ApplyMainView(*window, view, language); break;
-    case WindowKind::MessageBox: ApplyMessageTexts(*window, v.messageKind, language); break;
-    case WindowKind::MessageBoxDown: break;  // shown as its layout has it
-    case WindowKind::Launch: SetLaunchFrame(*window, 0); break;
-    }
+    if (v.window == WindowKind::Main)
+        ApplyMainView(*window, view, language);
+    else
+        SetLaunchFrame(*window, 0);
     window->CenterWindow();
     return window;
 }
@@ -243,23 +221,4 @@ void Gallery::SetLaunchFrame(GalleryWindow& window, int frame)
     std::swprintf(name, sizeof name / sizeof name[0], L"skin/gif/bg%.2d.png", frame % 21);
     if (uikit::Control* image = Find(window, L"foreImage"))
         image->SetBkImage(name);
-}
-
-void Gallery::ApplyMessageTexts(GalleryWindow& window, int kind, int language)
-{
-    const MessageRow* row = nullptr;
-    for (const auto& r : kMessageRows)
-        if (r.kind == kind)
-            row = &r;
-    LanguageTexts texts;
-    if (!row || !texts.Load(*archive_, language))
-        return;
-    if (uikit::Control* icon = Find(window, L"iconimage"))
-        icon->SetBkImage(row->exclamation ? L"skin\\message_exclamation.png" : L"skin\\message_help.png");
-    if (row->hideNo)
-        SetVisible(window, L"btn_no", false);
-    SetText(window, L"btn_yes", texts.Get(L"message_page", row->yes));
-    SetText(window, L"btn_no", texts.Get(L"message_page", row->no));
-    SetText(window, L"msg_describe", texts.Get(L"message_page", row->description));
-    SetText(window, L"msg_question", texts.Get(L"message_page", row->question));
 }

@@ -13,6 +13,7 @@ class GalleryWindow;
 
 namespace uikit {
 class Archive;
+class WindowImplBase;
 }
 
 class Gallery {
@@ -27,7 +28,7 @@ public:
         int setTab = 1;      // set_layout
         bool unfolded = false;
         Extra extra = Extra::None;
-        int messageKind = 0;  // MessageBox views
+        int messageKind = 0;  // MessageBox views: a MessageBoxKind
     };
 
     explicit Gallery(std::shared_ptr<const uikit::Archive> archive);
@@ -39,8 +40,10 @@ public:
     const uikit::Archive& GetArchive() const { return *archive_; }
 
     // Creates the view's window (hidden, laid out, texts set); nullptr when its layout does not build.
-    // The caller owns the object until it is shown modally with deleteOnFinal.
-    GalleryWindow* CreateViewWindow(int view, int language, uikit::WindowHandle owner);
+    // The main window and the launch window are GalleryWindows, the message boxes the setup's own
+    // (GalleryMessageBox). The caller owns the object until it is shown modally; a message box
+    // then deletes itself, a GalleryWindow when it has deleteOnFinal.
+    uikit::WindowImplBase* CreateViewWindow(int view, int language, uikit::WindowHandle owner);
     // Applies a view of the main window to an existing main window (pages, texts, height).
     void ApplyMainView(GalleryWindow& window, int view, int language);
     // The install page's progress text and bar at `percent`.
@@ -59,7 +62,6 @@ public:
 
 private:
     void ApplyLanguage(GalleryWindow& window, int language);
-    void ApplyMessageTexts(GalleryWindow& window, int kind, int language);
 
     std::shared_ptr<const uikit::Archive> archive_;
     std::wstring installLabelFormat_;

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "GalleryWindow.h"
+#include "uikit/WindowImplBase.h"
 #include "LanguageTexts.h"
 #include "uikit/HeadlessHost.h"
 #include "uikit/Utf.h"
@@ -44,7 +44,7 @@ int GalleryShots::Write(const std::string& dir, const std::vector<int>& language
         }
         for (int view : chosen) {
             const std::string& name = Gallery::Views()[static_cast<std::size_t>(view)].name;
-            GalleryWindow* window = gallery_.CreateViewWindow(view, language, uikit::kNoWindow);
+            uikit::WindowImplBase* window = gallery_.CreateViewWindow(view, language, uikit::kNoWindow);
             if (!window) {
                 std::fprintf(stderr, "%s: the window did not build\n", name.c_str());
                 ++failures;

@@ -3,7 +3,7 @@
 #include "uikit/Types.h"
 
 namespace {
-// CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS | CS_SAVEBITS: the message box and the launch window.
+// CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS | CS_SAVEBITS: the launch window (as the message box).
 constexpr unsigned kPopupClassStyle = uikit::classstyle::VRedraw | uikit::classstyle::HRedraw |
                                       uikit::classstyle::DblClks | uikit::classstyle::SaveBits;
 }  // namespace
@@ -11,11 +11,6 @@ constexpr unsigned kPopupClassStyle = uikit::classstyle::VRedraw | uikit::classs
 GalleryWindow::Kind GalleryWindow::MainWindow()
 {
     return {L"InstallMainWnd.xml", L"VESKARODIN_UI_Frame", uikit::classstyle::DblClks};
-}
-
-GalleryWindow::Kind GalleryWindow::MessageBox(bool downLayout)
-{
-    return {downLayout ? L"MessageBox_down.xml" : L"MessageBox.xml", L"MESSAGEBOX_UI_Frame", kPopupClassStyle};
 }
 
 GalleryWindow::Kind GalleryWindow::LaunchWindow() { return {L"transWnd.xml", L"CALIENTWND_UI_Frame", kPopupClassStyle}; }

@@ -15,9 +15,8 @@ public:
         std::wstring className;  // e.g. "VESKARODIN_UI_Frame"
         unsigned classStyle;
     };
-    // The three windows of the setup.
+    // The setup's main window and launch window (the message boxes are the setup's own class).
     static Kind MainWindow();
-    static Kind MessageBox(bool downLayout);
     static Kind LaunchWindow();
 
     explicit GalleryWindow(Kind kind);

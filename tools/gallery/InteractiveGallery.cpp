@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <thread>
 
+#include "GalleryMessageBox.h"
 #include "GalleryWindow.h"
 #include "LanguageTexts.h"
 #include "uikit/Control.h"
@@ -35,10 +36,10 @@ int InteractiveGallery::Run(std::int64_t quitAfterMs)
 {
     const auto& views = Gallery::Views();
     const bool mainView = views[static_cast<std::size_t>(view_)].window == Gallery::WindowKind::Main;
-    main_ = gallery_.CreateViewWindow(mainView ? view_ : 0, language_, uikit::kNoWindow);
+    main_ = static_cast<GalleryWindow*>(gallery_.CreateViewWindow(mainView ? view_ : 0, language_, uikit::kNoWindow));
     if (!main_)
         return 1;
-    main_->onKey = [this](GalleryWindow& w, unsigned key, bool shift) { return OnKey(w, key, shift); };
+    main_->onKey = [this](GalleryWindow&, unsigned key, bool shift) { return OnKey(key, shift); };
     main_->onNotify = [this](GalleryWindow& w, uikit::Notification& msg) { return OnMainNotify(w, msg); };
     main_->onTimer = [this](GalleryWindow& w, std::uintptr_t id) { OnMainTimer(w, id); };
     main_->onFinal = [](GalleryWindow&) { uikit::MessageQueue::Get().PostQuitMessage(0); };
@@ -86,19 +87,20 @@ void InteractiveGallery::ShowViewNow(int view)
         panelOpen_ = v.unfolded;
         return;
     }
-    GalleryWindow* popup = gallery_.CreateViewWindow(view, language_, main_->GetHWND());
+    uikit::WindowImplBase* popup = gallery_.CreateViewWindow(view, language_, main_->GetHWND());
     if (!popup)
         return;
-    popup->deleteOnFinal = true;
-    popup->onKey = [this](GalleryWindow& w, unsigned key, bool shift) { return OnKey(w, key, shift); };
-    popup->onNotify = [this](GalleryWindow& w, uikit::Notification& msg) { return OnPopupNotify(w, msg); };
-    if (v.window == Gallery::WindowKind::Launch) {
+    if (auto* box = dynamic_cast<GalleryMessageBox*>(popup)) {
+        box->onKey = [this](GalleryMessageBox&, unsigned key, bool shift) { return OnKey(key, shift); };
+    } else if (auto* launch = dynamic_cast<GalleryWindow*>(popup)) {
+        launch->deleteOnFinal = true;
+        launch->onKey = [this](GalleryWindow&, unsigned key, bool shift) { return OnKey(key, shift); };
         launchFrame_ = 0;
-        popup->onTimer = [this](GalleryWindow& w, std::uintptr_t id) {
+        launch->onTimer = [this](GalleryWindow& w, std::uintptr_t id) {
             if (id == kLaunchTimer)
                 Gallery::SetLaunchFrame(w, ++launchFrame_);
         };
-        popup->SetTimer(kLaunchTimer, 50);
+        launch->SetTimer(kLaunchTimer, 50);
     }
     popup_ = popup;
     popupResult_ = popup->ShowModal();  // the popup deletes itself
@@ -112,7 +114,7 @@ void InteractiveGallery::SetLanguage(int language)
     Navigate(view_);
 }
 
-bool InteractiveGallery::OnKey(GalleryWindow&, unsigned key, bool shift)
+bool InteractiveGallery::OnKey(unsigned key, bool shift)
 {
     switch (key) {
     case kF2: Navigate(view_ + (shift ? -1 : 1)); return true;
@@ -160,22 +162,6 @@ bool InteractiveGallery::OnMainNotify(GalleryWindow& window, uikit::Notification
     }
     if (name == L"start_app") {
         Navigate(Gallery::FindView("launch"));
-        return true;
-    }
-    return false;
-}
-
-bool InteractiveGallery::OnPopupNotify(GalleryWindow& window, uikit::Notification& msg)
-{
-    if (msg.type != uikit::notify::Click)
-        return false;
-    const std::wstring& name = NameOf(msg);
-    if (name == L"btn_yes") {
-        window.Close(1);
-        return true;
-    }
-    if (name == L"btn_no" || name == L"closebtn") {
-        window.Close(2);
         return true;
     }
     return false;

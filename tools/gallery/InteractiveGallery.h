@@ -11,6 +11,10 @@
 
 class GalleryWindow;
 
+namespace uikit {
+class WindowImplBase;
+}
+
 class InteractiveGallery {
 public:
     InteractiveGallery(Gallery& gallery, int view, int language);
@@ -21,9 +25,8 @@ private:
     void Navigate(int view);
     void ShowViewNow(int view);
     void SetLanguage(int language);
-    bool OnKey(GalleryWindow& window, unsigned key, bool shift);
+    bool OnKey(unsigned key, bool shift);
     bool OnMainNotify(GalleryWindow& window, uikit::Notification& msg);
-    bool OnPopupNotify(GalleryWindow& window, uikit::Notification& msg);
     void OnMainTimer(GalleryWindow& window, std::uintptr_t id);
     void TogglePanel(int panel);
     void Browse();
@@ -31,7 +34,7 @@ private:
 
     Gallery& gallery_;
     GalleryWindow* main_ = nullptr;
-    GalleryWindow* popup_ = nullptr;  // the modal window now shown, if any
+    uikit::WindowImplBase* popup_ = nullptr;  // the modal window now shown, if any
     int view_;
     int language_;
     int pending_ = -1;       // view to show once the modal window is closed

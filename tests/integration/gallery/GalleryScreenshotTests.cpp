@@ -13,7 +13,7 @@
 
 #include "Gallery.h"
 #include "GalleryShots.h"
-#include "GalleryWindow.h"
+#include "uikit/WindowImplBase.h"
 #include "uikit/Bitmap.h"
 #include "uikit/HeadlessHost.h"
 #include "uikit/ResourceRegistry.h"
@@ -94,7 +94,7 @@ TEST_F(GalleryScreenshotTest, TheInstallButtonCarriesTheTextOfTheChosenLanguage)
     uikit::Rect button;
     {
         uikit::HeadlessHost host;
-        std::unique_ptr<GalleryWindow> window(gallery_->CreateViewWindow(setting, kEnglish, uikit::kNoWindow));
+        std::unique_ptr<uikit::WindowImplBase> window(gallery_->CreateViewWindow(setting, kEnglish, uikit::kNoWindow));
         ASSERT_TRUE(window);
         host.RunUntilIdle();
         button = host.ControlRect(*window, L"install_btn");

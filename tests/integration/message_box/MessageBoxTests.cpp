@@ -30,6 +30,14 @@
 #include "uikit/ResourceRegistry.h"
 #include "uikit/Utf.h"
 
+// A child that ends through the box may leave the reporter's threads inside a request (that is
+// what the bounds are for): what they hold at that moment is no leak of the box, whose objects the
+// parent's own run checks. The leak checker asks this before its check at exit.
+namespace {
+volatile int childIsEnding = 0;
+}
+extern "C" int __lsan_is_turned_off() { return childIsEnding; }
+
 namespace {
 
 constexpr int English = 0;
@@ -44,6 +52,7 @@ struct ReporterWorld {
     wltest::FixedMacNetwork network;
     wltest::TlsSimulator sim;
     bool child = false;
+    bool stalled = false;  // its collect route never answers within the run
 };
 
 ReporterWorld* worldInstance = nullptr;
@@ -51,14 +60,15 @@ ReporterWorld* worldInstance = nullptr;
 void AtExit()
 {
     ReporterWorld& w = *worldInstance;
-    if (!w.child) {
-        w.sim->stop();
-        return;
+    if (w.child) {
+        // The child's report to the parent: what reached the host, and that the handlers ran.
+        for (const auto& hit : w.sim->recordsFor("collect"))
+            std::fprintf(stderr, "hit %s/%s\n", hit.field("ec").c_str(), hit.field("ea").c_str());
+        std::fprintf(stderr, "exit handlers ran\n");
     }
-    // The child's report to the parent: its handlers ran (an orderly exit) and what reached the host.
-    for (const auto& hit : w.sim->recordsFor("collect"))
-        std::fprintf(stderr, "hit %s/%s\n", hit.field("ec").c_str(), hit.field("ea").c_str());
-    std::fprintf(stderr, "exit handlers ran\n");
+    // A stalled route would hold the stop until its answer is due.
+    if (!w.stalled)
+        w.sim->stop();
 }
 
 // The process-wide reporter is made here, against the simulator, so nothing goes to the real hosts.
@@ -71,6 +81,7 @@ ReporterWorld& World(int collectDelayMs = 0, bool child = false)
     worldInstance->child = child;
     platform::Service<platform::SystemInfo>::replace(&worldInstance->system);
     platform::Service<platform::Network>::replace(&worldInstance->network);
+    worldInstance->stalled = collectDelayMs > 0;
     if (collectDelayMs > 0) {
         simulator::RouteScenario stalled;
         stalled.delayMs = collectDelayMs;
@@ -505,7 +516,12 @@ TEST_F(MessageBoxTest, ABoxAskedForByAWorkerRunsOnTheUiThreadAndAnswersTheWorker
 // In a child process: a box of `kind` whose "Yes" is clicked; the real end of the process follows.
 void ClickYesInAChild(unsigned kind, int collectDelayMs)
 {
-    World(collectDelayMs, true);
+    childIsEnding = 1;
+    ReporterWorld& world = World(collectDelayMs, true);
+    // With a live host the reporter's own first hit is out before the box, so the closing event
+    // does not queue behind it.
+    if (collectDelayMs == 0)
+        world.sim->waitForRecords("collect", 1, wltest::Patience);
     static uikit::HeadlessHost* const host = new uikit::HeadlessHost();
     host->WhenIdle([] {
         if (MessageBoxWnd* box = OpenBox(*host))
@@ -528,9 +544,9 @@ void UseChildProcesses()
 TEST(MessageBoxProcessEnd, YesOfTheCloseQuestionsEndsTheProcessWithCodeZeroAfterTheClosingEvent)
 {
     UseChildProcesses();
-    EXPECT_EXIT(ClickYesInAChild(Cancel, 0), ::testing::ExitedWithCode(0), "hit CrashRate/Close\n(.|\n)*exit handlers ran");
-    EXPECT_EXIT(ClickYesInAChild(MessageBoxPlain, 0), ::testing::ExitedWithCode(0),
-                "hit CrashRate/Close\n(.|\n)*exit handlers ran");
+    const char* closingEventThenHandlers = "hit CrashRate/Close\n(.|\n)*exit handlers ran";
+    EXPECT_EXIT(ClickYesInAChild(Cancel, 0), ::testing::ExitedWithCode(0), closingEventThenHandlers);
+    EXPECT_EXIT(ClickYesInAChild(MessageBoxPlain, 0), ::testing::ExitedWithCode(0), closingEventThenHandlers);
 }
 
 TEST(MessageBoxProcessEnd, AnAnalyticsHostThatNeverAnswersDoesNotKeepTheProcessAlive)
