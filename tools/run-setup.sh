@@ -33,7 +33,7 @@ bash tools/setup-machine.sh --linux-only >/dev/null
 
 step "configuring $build: the maker's services at $base"
 mkdir -p "$build"
-if ! cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKORVANE_BUILD_TESTS=OFF \
+if ! cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
      -DKORVANE_LOG_SERVICE_URL="$base" -DKORVANE_WEB_SITE_URL="$base" -DKORVANE_GEOIP_URL="$base/csv" \
      -DKORVANE_ANALYTICS_URL="$base/collect" -DKORVANE_DOWNLOAD_HOST="127.0.0.1:$port" >"$build/configure.log" 2>&1; then
   tail -n 30 "$build/configure.log"; echo "configuring failed: $build/configure.log"; exit 1
