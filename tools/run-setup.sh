@@ -1,13 +1,89 @@
 #!/usr/bin/env bash
-# The setup's main job against the local maker-services simulator (127.0.0.1 only).
-# Installs what is missing, builds the Linux build and runs it.
+# The setup against the local maker-services simulator (127.0.0.1 only).
 #
-# The setup application (its window and install thread) is not built yet. Until it is, this runs
-# what exists: the maker-services simulator, with the service client and the usage event reporter
-# sending their requests and events to it, and prints what the simulator received.
+#   tools/run-setup.sh [--headless] [--port N]
+#
+# Builds the setup in build/run-setup with the maker's services set to the simulator's address
+# (build settings: the program itself has no switch for it), starts the simulator, then runs the
+# real setup: a window when a display is there, otherwise a headless run that saves a screenshot.
+# Every run starts from fresh state in build/run-setup/state and ends with a summary.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+root=$(pwd)
+
+port=${KORVANE_SIMULATOR_PORT:-47831}
+headless=0
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --headless) headless=1 ;;
+    --port) port=$2; shift ;;
+    *) echo "usage: tools/run-setup.sh [--headless] [--port N]" >&2; exit 2 ;;
+  esac
+  shift
+done
+if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then headless=1; fi
+
+build=$root/build/run-setup
+state=$build/state
+base=http://127.0.0.1:$port
+step() { printf '%s\n' "--> $*"; }
+
+step "checking the machine's packages (tools/setup-machine.sh --linux-only)"
 bash tools/setup-machine.sh --linux-only >/dev/null
-echo "The setup application is not built yet: running the service client and the event reporter"
-echo "against the maker-services simulator."
-exec bash tools/simulator/run.sh --demo --seconds 3 "$@"
+
+step "configuring $build: the maker's services at $base"
+mkdir -p "$build"
+if ! cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+     -DKORVANE_LOG_SERVICE_URL="$base" -DKORVANE_WEB_SITE_URL="$base" -DKORVANE_GEOIP_URL="$base/csv" \
+     -DKORVANE_ANALYTICS_URL="$base/collect" -DKORVANE_DOWNLOAD_HOST="127.0.0.1:$port" >"$build/configure.log" 2>&1; then
+  tail -n 30 "$build/configure.log"; echo "configuring failed: $build/configure.log"; exit 1
+fi
+
+step "building korvane-setup and korvane-simulator (log: $build/build.log)"
+if ! cmake --build "$build" --target korvane-setup korvane-simulator -j4 >"$build/build.log" 2>&1; then
+  tail -n 30 "$build/build.log"; echo "the build failed: $build/build.log"; exit 1
+fi
+
+step "fresh state in $state (Windows-like root, simulator records)"
+rm -rf "$state"
+mkdir -p "$state/root" "$state/simulator"
+export KORVANE_ROOT=$state/root
+
+step "starting the maker-services simulator on $base"
+"$build/tools/simulator/korvane-simulator" --port "$port" --out "$state/simulator" >"$state/simulator.log" 2>&1 &
+simulator=$!
+trap 'kill "$simulator" 2>/dev/null; wait "$simulator" 2>/dev/null || true' EXIT
+for _ in $(seq 1 100); do
+  if grep -q '^maker services on' "$state/simulator.log"; then break; fi
+  if ! kill -0 "$simulator" 2>/dev/null; then
+    cat "$state/simulator.log"; echo "the simulator did not start (another program on port $port? try --port N)"; exit 1
+  fi
+  sleep 0.1
+done
+
+screenshot=""
+if [ "$headless" = 1 ]; then
+  screenshot=$state/setup.png
+  step "running the setup headless (no display): its window is saved to $screenshot"
+  "$build/app/korvane-setup" --headless --screenshot "$screenshot" --quit-after 3000 >"$state/setup.log" 2>&1
+else
+  step "running the setup in a window: close it (x or Alt+F4) to see the summary"
+  "$build/app/korvane-setup" >"$state/setup.log" 2>&1
+fi
+sleep 0.5
+
+runlog=$(find "$state/root" -name '*.log' \( -path '*Temp*' -o -path '*Desktop*' \) ! -name 'VK_*' | head -n 1)
+source_line=$(grep -ho 'Configure Load From [A-Za-z]*' "$state/setup.log" | head -n 1 || true)
+echo
+echo "Summary"
+echo "  descriptor:  ${source_line:-not logged} (XML: the simulator's reply; File: the embedded descriptor)"
+echo "  run log:     ${runlog:-none}"
+echo "  trace file:  $(find "$state/root" -name VK_GetDownloaderInfo.log | head -n 1)"
+echo "  setup output: $state/setup.log"
+[ -n "$screenshot" ] && echo "  screenshot:  $screenshot"
+echo "  events the simulator received (category / action / label):"
+grep -o 'collect GET [0-9]*  .*' "$state/simulator.log" | sed 's/^collect GET [0-9]*  /    /; s/  cd1=.*//' || true
+grep -o 'collect POST [0-9]*  .*' "$state/simulator.log" | sed 's/^collect POST [0-9]*  /    /; s/  cd1=.*//' || true
+echo "  all requests: $state/simulator/received.jsonl"
+echo
+echo "The Install button does nothing yet: the download and install road is not built."

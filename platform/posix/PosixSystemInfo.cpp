@@ -15,9 +15,26 @@
 #include "PosixPaths.h"
 #include "PosixPeVersion.h"
 
+// An ELF executable has no version resource: a program that wants its own file version known
+// defines this ("a.b.c.d"), as a Windows program carries VS_VERSION_INFO.
+extern "C" __attribute__((weak)) const char KorvaneModuleVersion[];
+
 namespace platform {
 
 namespace {
+
+bool ownModuleVersion(const std::string& host, FileVersion* version)
+{
+    if (KorvaneModuleVersion == nullptr) return false;
+    char self[4096];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0 || host != std::string(self, static_cast<size_t>(n))) return false;
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    if (std::sscanf(KorvaneModuleVersion, "%u.%u.%u.%u", &a, &b, &c, &d) != 4) return false;
+    version->mostSignificant = (a << 16) | (b & 0xFFFF);
+    version->leastSignificant = (c << 16) | (d & 0xFFFF);
+    return true;
+}
 
 constexpr unsigned long Windows10Build = 19045;
 constexpr unsigned long PlatformWin32Nt = 2;
@@ -116,7 +133,8 @@ public:
     bool fileVersion(const std::wstring& path, FileVersion* version) override
     {
         std::string host;
-        return PosixPaths::toHost(path, &host) == err::Success && PosixPeVersion::read(host, version);
+        if (PosixPaths::toHost(path, &host) != err::Success) return false;
+        return PosixPeVersion::read(host, version) || ownModuleVersion(host, version);
     }
 
     bool volumeSerial(const std::wstring& root, uint32_t* serial) override

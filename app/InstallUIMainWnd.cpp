@@ -1,0 +1,162 @@
+// The main window's construction, its message dispatch and the system close command.
+#include "app/InstallUIMainWnd.h"
+
+#include "app/CConfigure.h"
+#include "app/MessageBoxWnd.h"
+#include "src/CEventReporter.h"
+#include "uikit/Button.h"
+#include "uikit/Combo.h"
+#include "uikit/MessageQueue.h"
+#include "uikit/Text.h"
+
+InstallUIMainWnd* InstallMainWndPtr = nullptr;
+
+namespace {
+
+constexpr int FoldedHeight = 360;
+constexpr int UnfoldedHeight = 560;
+constexpr int RestoredWidth = 650;
+constexpr int RestoredHeight = 360;
+
+// The one event that bypasses the queue: the process may end right after it.
+void SendCloseEventNow() { CEventReporter::getInstance()->sendEvent("CrashRate", "Close", "", true); }
+
+}  // namespace
+
+UIKIT_BEGIN_NOTIFY_MAP(InstallUIMainWnd, uikit::WindowImplBase)
+    UIKIT_ON_NOTIFY(uikit::notify::Click, &InstallUIMainWnd::OnClick)
+    UIKIT_ON_NOTIFY(uikit::notify::HeaderClick, &InstallUIMainWnd::OnHeaderClick)
+    UIKIT_ON_NOTIFY(uikit::notify::ItemSelect, &InstallUIMainWnd::OnItemSelect)
+    UIKIT_ON_NOTIFY(uikit::notify::SelectChanged, &InstallUIMainWnd::OnSelectChanged)
+UIKIT_END_NOTIFY_MAP()
+
+InstallUIMainWnd::InstallUIMainWnd() = default;
+
+// The running setup never destroys its window, so the descriptor lives until the process ends.
+InstallUIMainWnd::~InstallUIMainWnd() { delete descriptor; }
+
+void InstallUIMainWnd::OnFinalMessage(uikit::WindowHandle handle)
+{
+    WindowImplBase::OnFinalMessage(handle);
+    delete this;
+}
+
+uikit::LResult InstallUIMainWnd::HandleMessage(unsigned message, uikit::WParam wParam, uikit::LParam lParam)
+{
+    switch (message) {
+    case WM_LANGUAGE_SWITCHED:
+        // Hidden by the switch and shown again here, so the kit lays their new texts out anew.
+        if (install_setting != nullptr) install_setting->SetVisible(true);
+        if (license_link != nullptr) license_link->SetVisible(true);
+        break;
+    case WM_RESTORE_MAIN_WINDOW: {
+        ShowWindow(true, true);
+        const uikit::Rect rect = GetWindowRect();
+        MoveWindow({rect.left, rect.top, rect.left + RestoredWidth, rect.top + RestoredHeight});
+        CenterWindow();
+        break;
+    }
+    case WM_QUIT_SETUP:
+        SendCloseEventNow();
+        uikit::MessageQueue::Get().PostQuitMessage(0);
+        break;
+    case WM_DELETE_DOWNLOAD:
+        DeleteDownloadedFiles();
+        break;
+    case uikit::msg::Timer:
+        OnTimer(message, wParam, lParam);
+        break;
+    default:
+        break;
+    }
+    return WindowImplBase::HandleMessage(message, wParam, lParam);
+}
+
+uikit::LResult InstallUIMainWnd::OnSysCommand(unsigned message, uikit::WParam wParam, uikit::LParam lParam,
+                                              bool& handled)
+{
+    if (wParam == uikit::sc::Close) {
+        SendCloseEventNow();
+        uikit::MessageQueue::Get().PostQuitMessage(0);
+        handled = true;
+        return 0;
+    }
+    return WindowImplBase::OnSysCommand(message, wParam, lParam, handled);
+}
+
+// Neither Esc nor Enter does anything in the main window.
+uikit::LResult InstallUIMainWnd::ResponseDefaultKeyEvent(uikit::WParam wParam)
+{
+    return wParam == uikit::key::Escape ? 1 : 0;
+}
+
+uikit::LResult InstallUIMainWnd::HandleCustomMessage(unsigned, uikit::WParam, uikit::LParam, bool& handled)
+{
+    handled = false;
+    return 0;
+}
+
+// Callable from the install thread too: the box itself always runs on the UI thread.
+int InstallUIMainWnd::ShowMessageBox(int kind)
+{
+    return RunMessageBox(GetHWND(), static_cast<unsigned>(kind), languageIndex);
+}
+
+void InstallUIMainWnd::OnItemSelect(uikit::Notification& msg)
+{
+    if (msg.sender == nullptr || msg.sender != language_combox) return;
+    languageIndex = language_combox->GetCurSel();
+    SwitchLanguage();
+}
+
+void InstallUIMainWnd::FoldWindow(bool fold)
+{
+    const uikit::Rect rect = GetWindowRect();
+    const int height = fold ? FoldedHeight : UnfoldedHeight;
+    MoveWindow({rect.left, rect.top, rect.right, rect.top + height});
+    GetPaintManager().Invalidate();
+}
+
+void InstallUIMainWnd::SetDownloadUrl(const std::wstring& url) { currentDownloadUrl = url; }
+
+std::wstring InstallUIMainWnd::GetDownloadUrl() { return currentDownloadUrl; }
+
+// The Inno Setup form of the installer's command line is the one this build knows.
+bool InstallUIMainWnd::IsInnoSetupInstaller() { return true; }
+
+int InstallUIMainWnd::CountAnimationFrames()
+{
+    int frames = 0;
+    while (GetPaintManager().GetImage(L"skin\\anima\\" + std::to_wstring(frames + 1) + L".png") != nullptr) ++frames;
+    return frames;
+}
+
+int InstallUIMainWnd::GetSoftwareId() { return descriptor != nullptr ? descriptor->Software_id : 0; }
+
+// Until the pages' commands exist the two title-bar buttons behave like the system's.
+void InstallUIMainWnd::OnClick(uikit::Notification& msg)
+{
+    if (msg.sender == nullptr) return;
+    if (msg.sender == closebtn) {
+        SendCloseEventNow();
+        uikit::MessageQueue::Get().PostQuitMessage(0);
+    } else if (msg.sender == minbtn) {
+        WindowImplBase::OnClick(msg);
+    }
+}
+
+// The pages' other commands, the slide show, the progress and the install road come with the
+// install road; until then they do nothing.
+void InstallUIMainWnd::Notify(uikit::Notification& msg) { WindowImplBase::Notify(msg); }
+void InstallUIMainWnd::OnSelectChanged(uikit::Notification&) {}
+uikit::LResult InstallUIMainWnd::OnTimer(unsigned, uikit::WParam, uikit::LParam) { return 0; }
+void InstallUIMainWnd::StartSlideShow() {}
+void InstallUIMainWnd::StopSlideTimer() {}
+void InstallUIMainWnd::SetAnimationTimer(bool) {}
+int InstallUIMainWnd::BrowseInstallFolder() { return -1; }
+bool InstallUIMainWnd::UpdateDiskSpace(const wchar_t*) { return false; }
+void InstallUIMainWnd::UpdateDownloadProgress(std::int64_t, std::int64_t, int) {}
+void InstallUIMainWnd::ShowDownloadFailed() {}
+void InstallUIMainWnd::OnCloseClicked() {}
+void InstallUIMainWnd::DeleteDownloadedFiles() {}
+int InstallUIMainWnd::GetSlideMetric(int) { return 0; }
