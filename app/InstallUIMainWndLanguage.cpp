@@ -169,6 +169,8 @@ int InstallUIMainWnd::SwitchLanguage()
 {
     if (!IsLanguageIndex(languageIndex)) return 0;
     uikit::PaintManager& manager = GetPaintManager();
+    // Arabic paragraphs run right to left and stand at the right.
+    manager.SetRightToLeft(ReadsRightToLeft(languageIndex));
     if (uikit::Control* licence = manager.FindControl(LicenseControlName(languageIndex))) {
         if (license_text != nullptr) license_text->SetText(licence->GetText());
         const char* label = LanguageSwitches[languageIndex].eventLabel;
