@@ -7,7 +7,7 @@
 #include <easylogging++.h>
 
 #include "CDownloadThread.h"
-#include "CurlPoster.h"
+#include "net/CurlSetup.h"
 
 namespace {
 
@@ -28,18 +28,12 @@ constexpr long MaxRedirects = 5;
 // Receive buffer of a ranged GET: large reads mean few callbacks and few writes per range.
 constexpr long RangeReceiveBuffer = 256 * 1024;
 
-// Peers are always verified: against the caller's CA file, or else the machine's roots. Returns the
-// result of switching verification on, which the callers check before a transfer (a missing handle
-// fails there).
+// Peers are always verified (against the caller's CA file, or else the machine's roots) and only http
+// and https are spoken. Returns the result of switching verification on, which the callers check before
+// a transfer (a missing handle fails there).
 CURLcode verifyPeers(CURL* curl, const char* caFile = nullptr)
 {
-    const CURLcode result = curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (caFile)
-        curl_easy_setopt(curl, CURLOPT_CAINFO, caFile);
-    else
-        UseMachineRoots(curl);
-    return result;
+    return PrepareCurlHandle(curl, caFile);
 }
 
 bool startsWithNoCase(const char* text, size_t length, const char* prefix)

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/network.h"
@@ -19,6 +20,15 @@ struct CloseInternetHandle { void operator()(HINTERNET h) const { ::InternetClos
 using UniqueInternetHandle = win32::UniqueResource<HINTERNET, CloseInternetHandle>;
 
 constexpr DWORD ReadChunk = 16 * 1024;
+
+// WinINet would also open ftp: and file: URLs; the service client speaks http and https only.
+bool isHttpUrl(const std::string& url)
+{
+    for (const char* scheme : {"http://", "https://"})
+        if (url.size() >= std::strlen(scheme) && ::_strnicmp(url.c_str(), scheme, std::strlen(scheme)) == 0)
+            return true;
+    return false;
+}
 constexpr UINT IfTypeIeee80211 = 71;  // IF_TYPE_IEEE80211: wireless adapters
 
 class Win32Network final : public Network {
@@ -72,6 +82,10 @@ public:
     HttpGetResult httpGet(const HttpGetRequest& request) override
     {
         HttpGetResult result;
+        if (!isHttpUrl(request.url)) {
+            result.error = ERROR_INTERNET_UNRECOGNIZED_SCHEME;
+            return result;
+        }
         // A fresh agent for every request (milliseconds since boot).
         char agent[32];
         std::snprintf(agent, sizeof(agent), "Agent%ld", static_cast<long>(::GetTickCount()));

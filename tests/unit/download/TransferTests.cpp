@@ -1,13 +1,21 @@
 // The HTTP transfers of the engine: header requests, page fetches, form posts, their TLS peer
-// checks and the log texts of libcurl's results.
+// checks, the schemes they speak and the log texts of libcurl's results.
+#include <atomic>
+#include <cstdio>
+#include <mutex>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "AutoResetEvent.h"
+#include "CDownloadThread.h"
 #include "CLibcurlTool.h"
+#include "CurlPoster.h"
 #include "DownloadTestWorld.h"
 #include "TestCa.h"
 #include "TestHttpServer.h"
+#include "platform/network.h"
+#include "platform/trust.h"
 
 using testsupport::HttpRequest;
 using testsupport::HttpResponse;
@@ -91,6 +99,97 @@ TEST(Transfers, VerifyThePeerAgainstTheGivenCaOrTheTrustStore)
     CLibcurlTool other;
     EXPECT_EQ(other.httpPost(otherServer.tlsUrl("/api/exception/send"), "x", &answer, caFile.c_str()),
               CURLE_PEER_FAILED_VERIFICATION);
+}
+
+// One download worker's ranged GET of a whole file of `length` bytes into `outFile`; the task's
+// position afterwards.
+int64_t rangedGet(const std::string& url, int64_t length, const std::string& outFile)
+{
+    FILE* file = std::fopen(outFile.c_str(), "wb+");
+    if (!file) return -1;
+    std::mutex writeMutex;
+    AutoResetEvent finished;
+    const std::atomic<int64_t> contentLength{length};
+    Task task;
+    task.RemotePath = url;
+    task.EndPos = length;  // the last range holds the content length itself
+    {
+        CDownloadThread worker(&writeMutex, &finished, file, &contentLength);
+        worker.SetTask(&task);
+        worker.Run();
+    }
+    std::fclose(file);
+    return task.DownloadedPos.load();
+}
+
+// Every handle speaks http and https only, for the first request and for redirects: another scheme
+// ends with libcurl's unsupported-protocol result, and a local file is neither read nor written.
+TEST(Transfers, OnlyHttpAndHttpsAreSpokenEvenAfterARedirect)
+{
+    testsupport::TestCa ca("Scheme Test Root");
+    ASSERT_TRUE(ca.valid());
+    const testsupport::TestCertificate cert = ca.issueServer();
+    TestHttpServer server;
+    testsupport::TestHttpServerOptions options;
+    options.tlsCertificateChainPem = cert.chainPem;
+    options.tlsPrivateKeyPem = cert.keyPem;
+    ASSERT_TRUE(server.start(options)) << server.lastError();
+    ASSERT_TRUE(platform::trust().addTrustedRoot(ca.caPem()));
+    constexpr int64_t DataSize = 4000;
+    server.addGenerated("/data", DataSize, 3);
+
+    dltest::Scratch scratch;
+    const std::string secret = "a local file that no transfer may read";
+    ASSERT_TRUE(scratch.write(L"secret.txt", secret));
+    const std::string fileUrl = "file://" + scratch.host(L"secret.txt");
+    // Were ftp spoken, this would end in a refused connection instead.
+    const std::string ftpUrl = "ftp://127.0.0.1:1/data";
+    server.addRedirect("/to-file", fileUrl);
+    server.addRedirect("/to-ftp", ftpUrl);
+
+    struct Case {
+        std::string url;
+        bool spoken;
+        bool redirect;
+    };
+    const Case cases[] = {
+        {fileUrl, false, false},
+        {ftpUrl, false, false},
+        {server.url("/to-file"), false, true},
+        {server.url("/to-ftp"), false, true},
+        {server.url("/data"), true, false},
+        {server.tlsUrl("/data"), true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        const CURLcode expected = c.spoken ? CURLE_OK : CURLE_UNSUPPORTED_PROTOCOL;
+        const char* url = c.url.c_str();
+        std::string headers;
+        EXPECT_EQ(CLibcurlTool().getHeader(url, headers), expected);
+        std::string body;
+        EXPECT_EQ(CLibcurlTool().getContent(url, 0, 1 << 20, body), expected);
+        EXPECT_EQ(body.find(secret), std::string::npos);
+        // The form post follows no redirect: it ends at the redirect's answer.
+        std::string answer;
+        EXPECT_EQ(CLibcurlTool().httpPost(c.url, "pid=1&type=2", &answer, nullptr), c.redirect ? CURLE_OK : expected);
+        EXPECT_EQ(answer.find(secret), std::string::npos);
+        CurlPoster poster;
+        EXPECT_EQ(poster.Post(c.url, "", "v=1&t=event"), expected);
+        EXPECT_EQ(poster.Response().find(secret), std::string::npos);
+
+        dltest::LogCapture log;
+        EXPECT_EQ(rangedGet(c.url, DataSize, scratch.host(L"out.bin")), c.spoken ? DataSize : 0);
+        EXPECT_EQ(log.contains(" ProtoControl Unsupport!"), !c.spoken);
+        EXPECT_EQ(scratch.read(L"out.bin").size(), c.spoken ? static_cast<size_t>(DataSize) : 0u);
+
+        platform::HttpGetRequest request;
+        request.url = c.url;
+        request.timeoutMs = 10000;
+        const platform::HttpGetResult got = platform::network().httpGet(request);
+        EXPECT_EQ(got.error, c.spoken ? 0u : 12006u);  // WinINet's unrecognised scheme
+        EXPECT_EQ(got.body.find(secret), std::string::npos);
+    }
+    EXPECT_EQ(scratch.read(L"secret.txt"), secret);
 }
 
 TEST(Transfers, LogTheTextOfEachResult)
