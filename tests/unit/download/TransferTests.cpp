@@ -1,5 +1,6 @@
 // The HTTP transfers of the engine: header requests, page fetches, form posts, their TLS peer
 // checks, the schemes they speak and the log texts of libcurl's results.
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <mutex>
@@ -141,28 +142,37 @@ TEST(Transfers, OnlyHttpAndHttpsAreSpokenEvenAfterARedirect)
     dltest::Scratch scratch;
     const std::string secret = "a local file that no transfer may read";
     ASSERT_TRUE(scratch.write(L"secret.txt", secret));
-    const std::string fileUrl = "file://" + scratch.host(L"secret.txt");
+    std::string fileUrl = scratch.host(L"secret.txt");
+    std::replace(fileUrl.begin(), fileUrl.end(), '\\', '/');
+    fileUrl = (fileUrl.front() == '/' ? "file://" : "file:///") + fileUrl;
     // Were ftp spoken, this would end in a refused connection instead.
     const std::string ftpUrl = "ftp://127.0.0.1:1/data";
     server.addRedirect("/to-file", fileUrl);
     server.addRedirect("/to-ftp", ftpUrl);
 
+#ifdef _WIN32
+    // The Windows build's libcurl has no file: support at all and takes such a redirect for a bad URL.
+    constexpr CURLcode RedirectToFileRefusal = CURLE_URL_MALFORMAT;
+#else
+    constexpr CURLcode RedirectToFileRefusal = CURLE_UNSUPPORTED_PROTOCOL;
+#endif
     struct Case {
         std::string url;
-        bool spoken;
+        CURLcode expected;
         bool redirect;
     };
     const Case cases[] = {
-        {fileUrl, false, false},
-        {ftpUrl, false, false},
-        {server.url("/to-file"), false, true},
-        {server.url("/to-ftp"), false, true},
-        {server.url("/data"), true, false},
-        {server.tlsUrl("/data"), true, false},
+        {fileUrl, CURLE_UNSUPPORTED_PROTOCOL, false},
+        {ftpUrl, CURLE_UNSUPPORTED_PROTOCOL, false},
+        {server.url("/to-file"), RedirectToFileRefusal, true},
+        {server.url("/to-ftp"), CURLE_UNSUPPORTED_PROTOCOL, true},
+        {server.url("/data"), CURLE_OK, false},
+        {server.tlsUrl("/data", "localhost"), CURLE_OK, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url);
-        const CURLcode expected = c.spoken ? CURLE_OK : CURLE_UNSUPPORTED_PROTOCOL;
+        const CURLcode expected = c.expected;
+        const bool spoken = expected == CURLE_OK;
         const char* url = c.url.c_str();
         std::string headers;
         EXPECT_EQ(CLibcurlTool().getHeader(url, headers), expected);
@@ -178,15 +188,21 @@ TEST(Transfers, OnlyHttpAndHttpsAreSpokenEvenAfterARedirect)
         EXPECT_EQ(poster.Response().find(secret), std::string::npos);
 
         dltest::LogCapture log;
-        EXPECT_EQ(rangedGet(c.url, DataSize, scratch.host(L"out.bin")), c.spoken ? DataSize : 0);
-        EXPECT_EQ(log.contains(" ProtoControl Unsupport!"), !c.spoken);
-        EXPECT_EQ(scratch.read(L"out.bin").size(), c.spoken ? static_cast<size_t>(DataSize) : 0u);
+        EXPECT_EQ(rangedGet(c.url, DataSize, scratch.host(L"out.bin")), spoken ? DataSize : 0);
+        EXPECT_EQ(log.contains(expected == CURLE_URL_MALFORMAT ? " Curl RemotePath Error" : " ProtoControl Unsupport!"),
+                  !spoken);
+        EXPECT_EQ(scratch.read(L"out.bin").size(), spoken ? static_cast<size_t>(DataSize) : 0u);
 
         platform::HttpGetRequest request;
         request.url = c.url;
         request.timeoutMs = 10000;
         const platform::HttpGetResult got = platform::network().httpGet(request);
-        EXPECT_EQ(got.error, c.spoken ? 0u : 12006u);  // WinINet's unrecognised scheme
+        if (c.redirect) {
+            // WinINet follows no redirect to another scheme: the answer is the redirect itself.
+            EXPECT_TRUE(got.error == 12006u || (got.error == 0 && got.status == 302u)) << got.error;
+        } else {
+            EXPECT_EQ(got.error, spoken ? 0u : 12006u);  // WinINet's unrecognised scheme
+        }
         EXPECT_EQ(got.body.find(secret), std::string::npos);
     }
     EXPECT_EQ(scratch.read(L"secret.txt"), secret);
