@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include <openssl/ssl.h>
+
 #include "platform/tls.h"
 
 namespace {
@@ -46,7 +48,11 @@ CURLSH* sharedData()
 
 CURLcode useMachineRoots(CURL*, void* sslContext, void*)
 {
-    return platform::installTlsRoots(sslContext) ? CURLE_OK : CURLE_SSL_CACERT_BADFILE;
+    if (!platform::installTlsRoots(sslContext)) return CURLE_SSL_CACERT_BADFILE;
+    // libcurl turns TLS 1.2 session tickets off, so a server without a session cache (nginx's default)
+    // never resumes a shared session: every worker's connection would cost a full handshake.
+    SSL_CTX_clear_options(static_cast<SSL_CTX*>(sslContext), SSL_OP_NO_TICKET);
+    return CURLE_OK;
 }
 
 }  // namespace

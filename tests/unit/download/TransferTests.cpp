@@ -208,6 +208,36 @@ TEST(Transfers, OnlyHttpAndHttpsAreSpokenEvenAfterARedirect)
     EXPECT_EQ(scratch.read(L"secret.txt"), secret);
 }
 
+// Handles share TLS sessions: a new connection to a server seen before resumes the session, so the
+// download's workers do not each pay for a full handshake and a chain check.
+TEST(Transfers, ANewHandleResumesTheTlsSessionOfAnEarlierOne)
+{
+    testsupport::TestCa ca("Session Test Root");
+    ASSERT_TRUE(ca.valid());
+    const testsupport::TestCertificate cert = ca.issueServer();
+    TestHttpServer server;
+    testsupport::TestHttpServerOptions options;
+    options.plainHttp = false;
+    options.tlsCertificateChainPem = cert.chainPem;
+    options.tlsPrivateKeyPem = cert.keyPem;
+    ASSERT_TRUE(server.start(options)) << server.lastError();
+    ASSERT_TRUE(platform::trust().addTrustedRoot(ca.caPem()));
+    server.addStatic("/page", "secure page");
+
+    for (int round = 0; round < 3; ++round) {
+        std::string body;
+        ASSERT_EQ(CLibcurlTool().getContent(server.tlsUrl("/page").c_str(), 0, 100, body), CURLE_OK);
+        EXPECT_EQ(body, "secure page");
+    }
+    const auto records = server.requestsFor("/page");
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_FALSE(records[0].tlsResumed);
+    for (size_t i = 1; i < records.size(); ++i) {
+        EXPECT_NE(records[i].connectionId, records[i - 1].connectionId);
+        EXPECT_TRUE(records[i].tlsResumed) << i;
+    }
+}
+
 TEST(Transfers, LogTheTextOfEachResult)
 {
     struct Case {
