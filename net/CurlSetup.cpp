@@ -46,13 +46,18 @@ CURLSH* sharedData()
     return shared->handle();
 }
 
+// libcurl turns TLS 1.2 session tickets off, so a server without a session cache (nginx's default)
+// never resumes a shared session: every worker's connection would cost a full handshake.
+CURLcode allowSessionTickets(CURL*, void* sslContext, void*)
+{
+    SSL_CTX_clear_options(static_cast<SSL_CTX*>(sslContext), SSL_OP_NO_TICKET);
+    return CURLE_OK;
+}
+
 CURLcode useMachineRoots(CURL*, void* sslContext, void*)
 {
     if (!platform::installTlsRoots(sslContext)) return CURLE_SSL_CACERT_BADFILE;
-    // libcurl turns TLS 1.2 session tickets off, so a server without a session cache (nginx's default)
-    // never resumes a shared session: every worker's connection would cost a full handshake.
-    SSL_CTX_clear_options(static_cast<SSL_CTX*>(sslContext), SSL_OP_NO_TICKET);
-    return CURLE_OK;
+    return allowSessionTickets(nullptr, sslContext, nullptr);
 }
 
 }  // namespace
@@ -74,12 +79,13 @@ CURLcode PrepareCurlHandle(CURL* curl, const char* caFile)
     if (CURLSH* share = sharedData()) curl_easy_setopt(curl, CURLOPT_SHARE, share);
 
     if (caFile) {
-        curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, static_cast<curl_ssl_ctx_callback>(nullptr));
+        curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, allowSessionTickets);
         curl_easy_setopt(curl, CURLOPT_CAINFO, caFile);
         return result;
     }
     if (platform::tlsRoots().nativeStore) {
         curl_easy_setopt(curl, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_NATIVE_CA));
+        curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, allowSessionTickets);
         return result;
     }
     // The process's one store goes into each connection's context; libcurl parses no bundle itself.
