@@ -20,6 +20,7 @@ struct CloseInternetHandle { void operator()(HINTERNET h) const { ::InternetClos
 using UniqueInternetHandle = win32::UniqueResource<HINTERNET, CloseInternetHandle>;
 
 constexpr DWORD ReadChunk = 16 * 1024;
+constexpr UINT IfTypeIeee80211 = 71;  // IF_TYPE_IEEE80211: wireless adapters
 
 // WinINet would also open ftp: and file: URLs; the service client speaks http and https only.
 bool isHttpUrl(const std::string& url)
@@ -29,7 +30,6 @@ bool isHttpUrl(const std::string& url)
             return true;
     return false;
 }
-constexpr UINT IfTypeIeee80211 = 71;  // IF_TYPE_IEEE80211: wireless adapters
 
 class Win32Network final : public Network {
 public:
