@@ -5,6 +5,7 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 #include <openssl/x509_vfy.h>
+#include <openssl/x509v3.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -123,10 +124,16 @@ private:
             X509_LOOKUP* lookup = X509_STORE_add_lookup(store.get(), X509_LOOKUP_hash_dir());
             if (lookup) X509_LOOKUP_add_dir(lookup, systemFolder_.c_str(), X509_FILETYPE_PEM);
         }
-        for (const X509Ptr& cert : system_) X509_STORE_add_cert(store.get(), cert.get());
         std::vector<X509Ptr> added;
         for (const std::string& file : listing.files) readCertificates(file.c_str(), &added);
-        for (const X509Ptr& cert : added) X509_STORE_add_cert(store.get(), cert.get());
+        for (const auto* certs : {&system_, &added}) {
+            for (const X509Ptr& cert : *certs) {
+                // OpenSSL fills a certificate's extension cache on first use; filled here, before other
+                // threads share the certificate, no verification writes into it.
+                X509_check_purpose(cert.get(), -1, 0);
+                X509_STORE_add_cert(store.get(), cert.get());
+            }
+        }
         // End-of-file and duplicate entries leave errors that are not the next caller's.
         ERR_clear_error();
         return store;
