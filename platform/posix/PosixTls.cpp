@@ -60,12 +60,11 @@ bool hashedFolder(const char* folder)
 
 // The trust folder's .pem files, each with what tells a changed file apart: size and change time.
 struct FolderListing {
-    std::string folder;
     std::vector<std::string> files;  // sorted paths
     std::string signature;
 };
 
-FolderListing listFolder(std::string folder)
+FolderListing listFolder(const std::string& folder)
 {
     FolderListing listing;
     std::error_code ec;
@@ -79,7 +78,6 @@ FolderListing listFolder(std::string folder)
         listing.signature += '\n' + file + ' ' + std::to_string(st.st_size) + ' ' + std::to_string(st.st_mtim.tv_sec) +
                              '.' + std::to_string(st.st_mtim.tv_nsec);
     }
-    listing.folder = std::move(folder);
     return listing;
 }
 
