@@ -14,7 +14,6 @@
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/network.h"
-#include "platform/tls.h"
 
 namespace {
 
@@ -128,7 +127,6 @@ CEventReporter::CEventReporter() : state_(std::make_shared<State>()), shutdownBo
     platform::network();
     platform::fileSystem();
     platform::clock();
-    platform::tlsRoots();
     state_->client = CreateExportObj();
     try {
         sender_ = std::thread(&CEventReporter::senderThread, state_);

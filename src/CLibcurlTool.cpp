@@ -5,8 +5,8 @@
 #include <easylogging++.h>
 
 #include "CDownloadThread.h"
-#include "CurlPoster.h"
 #include "HttpResponse.h"
+#include "net/CurlSetup.h"
 
 namespace {
 
@@ -27,18 +27,12 @@ constexpr long MaxRedirects = 5;
 // Receive buffer of a ranged GET: large reads mean few callbacks and few writes per range.
 constexpr long RangeReceiveBuffer = 256 * 1024;
 
-// Peers are always verified: against the caller's CA file, or else the machine's roots. Returns the
-// result of switching verification on, which the callers check before a transfer (a missing handle
-// fails there).
+// Peers are always verified (against the caller's CA file, or else the machine's roots) and only http
+// and https are spoken. Returns the result of switching verification on, which the callers check before
+// a transfer (a missing handle fails there).
 CURLcode verifyPeers(CURL* curl, const char* caFile = nullptr)
 {
-    const CURLcode result = curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (caFile)
-        curl_easy_setopt(curl, CURLOPT_CAINFO, caFile);
-    else
-        UseMachineRoots(curl);
-    return result;
+    return PrepareCurlHandle(curl, caFile);
 }
 
 // The ranged GET's header lines go to the record of its final response.

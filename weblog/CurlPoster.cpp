@@ -1,12 +1,11 @@
 #include "CurlPoster.h"
 
 #include <memory>
-#include <mutex>
 
 #include <curl/curl.h>
 
 #include "WriteLogLine.h"
-#include "platform/tls.h"
+#include "net/CurlSetup.h"
 
 namespace {
 
@@ -21,26 +20,6 @@ using UniqueSlist = std::unique_ptr<curl_slist, SlistFree>;
 
 }  // namespace
 
-void EnsureCurlGlobalInit()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-void UseMachineRoots(void* curl)
-{
-    if (!curl) return;
-    const platform::TlsRoots roots = platform::tlsRoots();
-    if (roots.nativeStore) curl_easy_setopt(curl, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_NATIVE_CA));
-    if (!roots.caBundlePem.empty()) {
-        curl_blob blob{};
-        blob.data = const_cast<char*>(roots.caBundlePem.data());
-        blob.len = roots.caBundlePem.size();
-        blob.flags = CURL_BLOB_COPY;
-        curl_easy_setopt(curl, CURLOPT_CAINFO_BLOB, &blob);
-    }
-}
-
 CurlPoster::CurlPoster()
 {
     EnsureCurlGlobalInit();
@@ -50,8 +29,6 @@ CurlPoster::CurlPoster()
         return;
     }
     SetOptions();
-    // The machine's roots, read once: the handle lives for one run of the program.
-    UseMachineRoots(handle_);
 }
 
 void CurlPoster::SetOptions()
@@ -59,8 +36,7 @@ void CurlPoster::SetOptions()
     CURL* curl = static_cast<CURL*>(handle_);
     // Cookies live in the handle only: no file in whatever folder the process was started from.
     curl_easy_setopt(curl, CURLOPT_COOKIEFILE, "");
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    PrepareCurlHandle(curl);
     curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
     // The reporter's threads must never see a signal from name resolution.
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);

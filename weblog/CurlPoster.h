@@ -26,10 +26,3 @@ private:
     int status_ = 200;
     void* handle_ = nullptr;  // CURL*
 };
-
-// libcurl's process-wide set-up, once; every user of libcurl calls it before its first handle.
-void EnsureCurlGlobalInit();
-
-// Points a libcurl easy handle (CURL*) at the machine's roots: the system's store, plus the roots that
-// the trust store of the Linux build holds. Read anew at each call, so a root added meanwhile counts.
-void UseMachineRoots(void* curl);

@@ -125,6 +125,11 @@ std::string readSmall(const std::string& path)
     return text;
 }
 
+CURLcode useKeptRoots(CURL*, void* sslContext, void*)
+{
+    return installTlsRoots(sslContext) ? CURLE_OK : CURLE_SSL_CACERT_BADFILE;
+}
+
 size_t collectBody(char* data, size_t size, size_t count, void* user)
 {
     static_cast<std::string*>(user)->append(data, size * count);
@@ -284,18 +289,11 @@ public:
         curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
         curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-        // The system's roots and those the trust store keeps (another process may have added one).
-        const TlsRoots roots = tlsRoots();
-        curl_blob bundle{};
-        if (roots.nativeStore) {
-            curl_easy_setopt(curl, CURLOPT_SSL_OPTIONS, static_cast<long>(CURLSSLOPT_NATIVE_CA));
-        }
-        if (!roots.caBundlePem.empty()) {
-            bundle.data = const_cast<char*>(roots.caBundlePem.data());
-            bundle.len = roots.caBundlePem.size();
-            bundle.flags = CURL_BLOB_NOCOPY;
-            curl_easy_setopt(curl, CURLOPT_CAINFO_BLOB, &bundle);
-        }
+        // The system's roots and those the trust store keeps (another process may have added one),
+        // put into the connection's context: libcurl reads no bundle of its own.
+        curl_easy_setopt(curl, CURLOPT_CAINFO, static_cast<const char*>(nullptr));
+        curl_easy_setopt(curl, CURLOPT_CAPATH, static_cast<const char*>(nullptr));
+        curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, useKeptRoots);
         curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collectBody);
         curl_easy_setopt(curl, CURLOPT_WRITEDATA, &result.body);
 

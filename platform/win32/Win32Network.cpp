@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/network.h"
@@ -24,6 +25,15 @@ using UniqueMalloc = std::unique_ptr<void, FreeMemory>;
 
 constexpr DWORD ReadChunk = 16 * 1024;
 constexpr UINT IfTypeIeee80211 = 71;  // IF_TYPE_IEEE80211: wireless adapters
+
+// WinINet would also open ftp: and file: URLs; the service client speaks http and https only.
+bool isHttpUrl(const std::string& url)
+{
+    for (const char* scheme : {"http://", "https://"})
+        if (url.size() >= std::strlen(scheme) && ::_strnicmp(url.c_str(), scheme, std::strlen(scheme)) == 0)
+            return true;
+    return false;
+}
 
 class Win32Network final : public Network {
 public:
@@ -83,6 +93,10 @@ public:
     HttpGetResult httpGet(const HttpGetRequest& request) override
     {
         HttpGetResult result;
+        if (!isHttpUrl(request.url)) {
+            result.error = ERROR_INTERNET_UNRECOGNIZED_SCHEME;
+            return result;
+        }
         // A fresh agent for every request (milliseconds since boot).
         char agent[32];
         std::snprintf(agent, sizeof(agent), "Agent%ld", static_cast<long>(::GetTickCount()));

@@ -10,4 +10,6 @@ TlsRoots tlsRoots()
     return roots;
 }
 
+bool installTlsRoots(void*) { return false; }
+
 }  // namespace platform

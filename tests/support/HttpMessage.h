@@ -25,6 +25,7 @@ struct HttpRequest {
     std::string body;
     std::uint64_t connectionId = 0;
     bool tls = false;
+    bool tlsResumed = false;
 
     std::string header(const std::string& name) const { return headerValue(headers, name); }
 };

@@ -62,6 +62,8 @@ bool HttpStream::handshake(std::chrono::milliseconds timeout)
     }
 }
 
+bool HttpStream::resumedSession() const { return ssl_ && established_ && SSL_session_reused(ssl_) == 1; }
+
 long HttpStream::read(char* buffer, std::size_t size, std::chrono::milliseconds timeout)
 {
     const bool bounded = timeout.count() >= 0;

@@ -26,6 +26,8 @@ public:
     HttpStream& operator=(const HttpStream&) = delete;
 
     bool handshake(std::chrono::milliseconds timeout);
+    // The TLS handshake resumed an earlier session instead of a full one.
+    bool resumedSession() const;
 
     // Bytes read (> 0), 0 when the peer closed, kTimeout, or kFailed (also when the server stops).
     long read(char* buffer, std::size_t size, std::chrono::milliseconds timeout);

@@ -242,6 +242,7 @@ struct TestHttpServer::Impl {
             }
             request.connectionId = id;
             request.tls = secure;
+            request.tlsResumed = stream.resumedSession();
             if (!answer(stream, request, bucket))
                 break;
         }
@@ -352,6 +353,7 @@ struct TestHttpServer::Impl {
         r->range = request.header("Range");
         r->connectionId = request.connectionId;
         r->tls = request.tls;
+        r->tlsResumed = request.tlsResumed;
         r->time = std::chrono::steady_clock::now();
         {
             std::lock_guard<std::mutex> lock(mutex);

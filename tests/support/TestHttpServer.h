@@ -66,6 +66,7 @@ struct HttpRecord {
     bool complete = false;
     std::uint64_t connectionId = 0; // 1, 2, ... in accept order; the same for requests on one kept-alive connection
     bool tls = false;
+    bool tlsResumed = false;  // the connection resumed an earlier TLS session
     std::chrono::steady_clock::time_point time; // when the request was read
 };
 

@@ -1,13 +1,22 @@
 // The HTTP transfers of the engine: header requests, page fetches, form posts, their TLS peer
-// checks and the log texts of libcurl's results.
+// checks, the schemes they speak and the log texts of libcurl's results.
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <mutex>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "AutoResetEvent.h"
+#include "CDownloadThread.h"
 #include "CLibcurlTool.h"
+#include "CurlPoster.h"
 #include "DownloadTestWorld.h"
 #include "TestCa.h"
 #include "TestHttpServer.h"
+#include "platform/network.h"
+#include "platform/trust.h"
 
 using testsupport::HttpRequest;
 using testsupport::HttpResponse;
@@ -91,6 +100,142 @@ TEST(Transfers, VerifyThePeerAgainstTheGivenCaOrTheTrustStore)
     CLibcurlTool other;
     EXPECT_EQ(other.httpPost(otherServer.tlsUrl("/api/exception/send"), "x", &answer, caFile.c_str()),
               CURLE_PEER_FAILED_VERIFICATION);
+}
+
+// One download worker's ranged GET of a whole file of `length` bytes into `outFile`; the task's
+// position afterwards.
+int64_t rangedGet(const std::string& url, int64_t length, const std::string& outFile)
+{
+    FILE* file = std::fopen(outFile.c_str(), "wb+");
+    if (!file) return -1;
+    std::mutex writeMutex;
+    AutoResetEvent finished;
+    const std::atomic<int64_t> contentLength{length};
+    Task task;
+    task.RemotePath = url;
+    task.EndPos = length;  // the last range holds the content length itself
+    {
+        CDownloadThread worker(&writeMutex, &finished, file, &contentLength);
+        worker.SetTask(&task);
+        worker.Run();
+    }
+    std::fclose(file);
+    return task.DownloadedPos.load();
+}
+
+// Every handle speaks http and https only, for the first request and for redirects: another scheme
+// ends with libcurl's unsupported-protocol result, and a local file is neither read nor written.
+TEST(Transfers, OnlyHttpAndHttpsAreSpokenEvenAfterARedirect)
+{
+    testsupport::TestCa ca("Scheme Test Root");
+    ASSERT_TRUE(ca.valid());
+    const testsupport::TestCertificate cert = ca.issueServer();
+    TestHttpServer server;
+    testsupport::TestHttpServerOptions options;
+    options.tlsCertificateChainPem = cert.chainPem;
+    options.tlsPrivateKeyPem = cert.keyPem;
+    ASSERT_TRUE(server.start(options)) << server.lastError();
+    ASSERT_TRUE(platform::trust().addTrustedRoot(ca.caPem()));
+    constexpr int64_t DataSize = 4000;
+    server.addGenerated("/data", DataSize, 3);
+
+    dltest::Scratch scratch;
+    const std::string secret = "a local file that no transfer may read";
+    ASSERT_TRUE(scratch.write(L"secret.txt", secret));
+    std::string fileUrl = scratch.host(L"secret.txt");
+    std::replace(fileUrl.begin(), fileUrl.end(), '\\', '/');
+    fileUrl = (fileUrl.front() == '/' ? "file://" : "file:///") + fileUrl;
+    // Were ftp spoken, this would end in a refused connection instead.
+    const std::string ftpUrl = "ftp://127.0.0.1:1/data";
+    server.addRedirect("/to-file", fileUrl);
+    server.addRedirect("/to-ftp", ftpUrl);
+
+#ifdef _WIN32
+    // The Windows build's libcurl has no file: support at all and takes such a redirect for a bad URL.
+    constexpr CURLcode RedirectToFileRefusal = CURLE_URL_MALFORMAT;
+#else
+    constexpr CURLcode RedirectToFileRefusal = CURLE_UNSUPPORTED_PROTOCOL;
+#endif
+    struct Case {
+        std::string url;
+        CURLcode expected;
+        bool redirect;
+    };
+    const Case cases[] = {
+        {fileUrl, CURLE_UNSUPPORTED_PROTOCOL, false},
+        {ftpUrl, CURLE_UNSUPPORTED_PROTOCOL, false},
+        {server.url("/to-file"), RedirectToFileRefusal, true},
+        {server.url("/to-ftp"), CURLE_UNSUPPORTED_PROTOCOL, true},
+        {server.url("/data"), CURLE_OK, false},
+        {server.tlsUrl("/data", "localhost"), CURLE_OK, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        const CURLcode expected = c.expected;
+        const bool spoken = expected == CURLE_OK;
+        const char* url = c.url.c_str();
+        std::string headers;
+        EXPECT_EQ(CLibcurlTool().getHeader(url, headers), expected);
+        std::string body;
+        EXPECT_EQ(CLibcurlTool().getContent(url, 0, 1 << 20, body), expected);
+        EXPECT_EQ(body.find(secret), std::string::npos);
+        // The form post follows no redirect: it ends at the redirect's answer.
+        std::string answer;
+        EXPECT_EQ(CLibcurlTool().httpPost(c.url, "pid=1&type=2", &answer, nullptr), c.redirect ? CURLE_OK : expected);
+        EXPECT_EQ(answer.find(secret), std::string::npos);
+        CurlPoster poster;
+        EXPECT_EQ(poster.Post(c.url, "", "v=1&t=event"), expected);
+        EXPECT_EQ(poster.Response().find(secret), std::string::npos);
+
+        dltest::LogCapture log;
+        EXPECT_EQ(rangedGet(c.url, DataSize, scratch.host(L"out.bin")), spoken ? DataSize : 0);
+        EXPECT_EQ(log.contains(expected == CURLE_URL_MALFORMAT ? " Curl RemotePath Error" : " ProtoControl Unsupport!"),
+                  !spoken);
+        EXPECT_EQ(scratch.read(L"out.bin").size(), spoken ? static_cast<size_t>(DataSize) : 0u);
+
+        platform::HttpGetRequest request;
+        request.url = c.url;
+        request.timeoutMs = 10000;
+        const platform::HttpGetResult got = platform::network().httpGet(request);
+        if (c.redirect) {
+            // WinINet follows no redirect to another scheme: the answer is the redirect itself.
+            EXPECT_TRUE(got.error == 12006u || (got.error == 0 && got.status == 302u)) << got.error;
+        } else {
+            EXPECT_EQ(got.error, spoken ? 0u : 12006u);  // WinINet's unrecognised scheme
+        }
+        EXPECT_EQ(got.body.find(secret), std::string::npos);
+    }
+    EXPECT_EQ(scratch.read(L"secret.txt"), secret);
+}
+
+// Handles share TLS sessions: a new connection to a server seen before resumes the session, so the
+// download's workers do not each pay for a full handshake and a chain check.
+TEST(Transfers, ANewHandleResumesTheTlsSessionOfAnEarlierOne)
+{
+    testsupport::TestCa ca("Session Test Root");
+    ASSERT_TRUE(ca.valid());
+    const testsupport::TestCertificate cert = ca.issueServer();
+    TestHttpServer server;
+    testsupport::TestHttpServerOptions options;
+    options.plainHttp = false;
+    options.tlsCertificateChainPem = cert.chainPem;
+    options.tlsPrivateKeyPem = cert.keyPem;
+    ASSERT_TRUE(server.start(options)) << server.lastError();
+    ASSERT_TRUE(platform::trust().addTrustedRoot(ca.caPem()));
+    server.addStatic("/page", "secure page");
+
+    for (int round = 0; round < 3; ++round) {
+        std::string body;
+        ASSERT_EQ(CLibcurlTool().getContent(server.tlsUrl("/page").c_str(), 0, 100, body), CURLE_OK);
+        EXPECT_EQ(body, "secure page");
+    }
+    const auto records = server.requestsFor("/page");
+    ASSERT_EQ(records.size(), 3u);
+    EXPECT_FALSE(records[0].tlsResumed);
+    for (size_t i = 1; i < records.size(); ++i) {
+        EXPECT_NE(records[i].connectionId, records[i - 1].connectionId);
+        EXPECT_TRUE(records[i].tlsResumed) << i;
+    }
 }
 
 TEST(Transfers, LogTheTextOfEachResult)

@@ -70,6 +70,23 @@ TEST(NetworkWin, ErrorStatusAndRefusedConnection)
     EXPECT_NE(0u, result.error);
 }
 
+TEST(NetworkWin, OnlyHttpAndHttpsUrlsAreOpened)
+{
+    TestHttpServer server;
+    server.addStatic("/page", "page");
+    ASSERT_TRUE(server.start()) << server.lastError();
+    HttpGetResult result = network().httpGet(get(server.url("/page")));
+    EXPECT_EQ(0u, result.error);
+    EXPECT_EQ("page", result.body);
+
+    for (const char* url : {"file:///C:/windows/win.ini", "ftp://127.0.0.1:1/page", "gopher://127.0.0.1:1/"}) {
+        result = network().httpGet(get(url));
+        EXPECT_FALSE(result.opened) << url;
+        EXPECT_EQ(12006u, result.error) << url;  // ERROR_INTERNET_UNRECOGNIZED_SCHEME
+        EXPECT_TRUE(result.body.empty()) << url;
+    }
+}
+
 TEST(NetworkWin, ProxySettingsCanBeRead)
 {
     ProxySettings settings;
