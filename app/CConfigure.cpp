@@ -58,7 +58,10 @@ std::string narrow(const std::wstring& text)
 }  // namespace
 
 CConfigure::CConfigure(int downloaderId, int languageId, int siteId, uikit::PaintManager* embedded)
-    : Downloader_id(downloaderId), Site_id(siteId), Language_id(languageId), webLog(CreateExportObj())
+    : Downloader_id(downloaderId),
+      Site_id(siteId),
+      Language_id(languageId),
+      webLog(CreateExportObj())
 {
     readEmbeddedNames(embedded);
 }

@@ -11,7 +11,7 @@ class IWebLog;
 
 namespace uikit {
 class PaintManager;
-}
+}  // namespace uikit
 
 class CConfigure {
 public:

@@ -68,24 +68,16 @@ int CConfigure::LoadFromXml()
         const std::string text = node->GetText() ? node->GetText() : "";
         int64_t value = 0;
         switch (element->conversion) {
-            case Conversion::Int32:
-                if (ReadDecimal(text, INT32_MIN, INT32_MAX, &value)) this->*element->number = static_cast<int>(value);
-                break;
-            case Conversion::Int64:
-                if (ReadDecimal(text, INT64_MIN, INT64_MAX, &value)) this->*element->number64 = value;
-                break;
-            case Conversion::Utf8Name:
-                takeSoftwareName(platform::multiByteToWide(text, platform::CodePageUtf8));
-                break;
-            case Conversion::Ansi:
-                this->*element->text = AnsiToWide(text.c_str());
-                break;
-            case Conversion::AnsiProcessName:
-                takeProcessName(AnsiToWide(text.c_str()));
-                break;
-            case Conversion::AnsiUrl:
-                takeUrl(this->*element->text, AnsiToWide(text.c_str()));
-                break;
+        case Conversion::Int32:
+            if (ReadDecimal(text, INT32_MIN, INT32_MAX, &value)) this->*element->number = static_cast<int>(value);
+            break;
+        case Conversion::Int64:
+            if (ReadDecimal(text, INT64_MIN, INT64_MAX, &value)) this->*element->number64 = value;
+            break;
+        case Conversion::Utf8Name: takeSoftwareName(platform::multiByteToWide(text, platform::CodePageUtf8)); break;
+        case Conversion::Ansi: this->*element->text = AnsiToWide(text.c_str()); break;
+        case Conversion::AnsiProcessName: takeProcessName(AnsiToWide(text.c_str())); break;
+        case Conversion::AnsiUrl: takeUrl(this->*element->text, AnsiToWide(text.c_str())); break;
         }
     }
 

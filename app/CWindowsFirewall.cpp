@@ -11,9 +11,15 @@ namespace {
 // The entry's name, spelled as the maker's earlier setups registered it.
 constexpr const wchar_t* EntryName = L"Veskarodin_steup1.0.0.1";
 
-unsigned long Code(platform::HResult hr) { return static_cast<unsigned long>(static_cast<uint32_t>(hr)); }
+unsigned long Code(platform::HResult hr)
+{
+    return static_cast<unsigned long>(static_cast<uint32_t>(hr));
+}
 
-bool Failed(platform::HResult hr) { return hr < 0; }
+bool Failed(platform::HResult hr)
+{
+    return hr < 0;
+}
 
 platform::HResult WindowsFirewallInitialize()
 {

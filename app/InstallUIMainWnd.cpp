@@ -19,21 +19,27 @@ constexpr int RestoredWidth = 650;
 constexpr int RestoredHeight = 360;
 
 // The one event that bypasses the queue: the process may end right after it.
-void SendCloseEventNow() { CEventReporter::getInstance()->sendEvent("CrashRate", "Close", "", true); }
+void SendCloseEventNow()
+{
+    CEventReporter::getInstance()->sendEvent("CrashRate", "Close", "", true);
+}
 
 }  // namespace
 
 UIKIT_BEGIN_NOTIFY_MAP(InstallUIMainWnd, uikit::WindowImplBase)
-    UIKIT_ON_NOTIFY(uikit::notify::Click, &InstallUIMainWnd::OnClick)
-    UIKIT_ON_NOTIFY(uikit::notify::HeaderClick, &InstallUIMainWnd::OnHeaderClick)
-    UIKIT_ON_NOTIFY(uikit::notify::ItemSelect, &InstallUIMainWnd::OnItemSelect)
-    UIKIT_ON_NOTIFY(uikit::notify::SelectChanged, &InstallUIMainWnd::OnSelectChanged)
+UIKIT_ON_NOTIFY(uikit::notify::Click, &InstallUIMainWnd::OnClick)
+UIKIT_ON_NOTIFY(uikit::notify::HeaderClick, &InstallUIMainWnd::OnHeaderClick)
+UIKIT_ON_NOTIFY(uikit::notify::ItemSelect, &InstallUIMainWnd::OnItemSelect)
+UIKIT_ON_NOTIFY(uikit::notify::SelectChanged, &InstallUIMainWnd::OnSelectChanged)
 UIKIT_END_NOTIFY_MAP()
 
 InstallUIMainWnd::InstallUIMainWnd() = default;
 
 // The running setup never destroys its window, so the descriptor lives until the process ends.
-InstallUIMainWnd::~InstallUIMainWnd() { delete descriptor; }
+InstallUIMainWnd::~InstallUIMainWnd()
+{
+    delete descriptor;
+}
 
 void InstallUIMainWnd::OnFinalMessage(uikit::WindowHandle handle)
 {
@@ -60,14 +66,9 @@ uikit::LResult InstallUIMainWnd::HandleMessage(unsigned message, uikit::WParam w
         SendCloseEventNow();
         uikit::MessageQueue::Get().PostQuitMessage(0);
         break;
-    case WM_DELETE_DOWNLOAD:
-        DeleteDownloadedFiles();
-        break;
-    case uikit::msg::Timer:
-        OnTimer(message, wParam, lParam);
-        break;
-    default:
-        break;
+    case WM_DELETE_DOWNLOAD: DeleteDownloadedFiles(); break;
+    case uikit::msg::Timer: OnTimer(message, wParam, lParam); break;
+    default: break;
     }
     return WindowImplBase::HandleMessage(message, wParam, lParam);
 }
@@ -117,12 +118,21 @@ void InstallUIMainWnd::FoldWindow(bool fold)
     GetPaintManager().Invalidate();
 }
 
-void InstallUIMainWnd::SetDownloadUrl(const std::wstring& url) { currentDownloadUrl = url; }
+void InstallUIMainWnd::SetDownloadUrl(const std::wstring& url)
+{
+    currentDownloadUrl = url;
+}
 
-std::wstring InstallUIMainWnd::GetDownloadUrl() { return currentDownloadUrl; }
+std::wstring InstallUIMainWnd::GetDownloadUrl()
+{
+    return currentDownloadUrl;
+}
 
 // The Inno Setup form of the installer's command line is the one this build knows.
-bool InstallUIMainWnd::IsInnoSetupInstaller() { return true; }
+bool InstallUIMainWnd::IsInnoSetupInstaller()
+{
+    return true;
+}
 
 int InstallUIMainWnd::CountAnimationFrames()
 {
@@ -131,7 +141,10 @@ int InstallUIMainWnd::CountAnimationFrames()
     return frames;
 }
 
-int InstallUIMainWnd::GetSoftwareId() { return descriptor != nullptr ? descriptor->Software_id : 0; }
+int InstallUIMainWnd::GetSoftwareId()
+{
+    return descriptor != nullptr ? descriptor->Software_id : 0;
+}
 
 // Until the pages' commands exist the two title-bar buttons behave like the system's.
 void InstallUIMainWnd::OnClick(uikit::Notification& msg)
@@ -147,16 +160,31 @@ void InstallUIMainWnd::OnClick(uikit::Notification& msg)
 
 // The pages' other commands, the slide show, the progress and the install road come with the
 // install road; until then they do nothing.
-void InstallUIMainWnd::Notify(uikit::Notification& msg) { WindowImplBase::Notify(msg); }
+void InstallUIMainWnd::Notify(uikit::Notification& msg)
+{
+    WindowImplBase::Notify(msg);
+}
 void InstallUIMainWnd::OnSelectChanged(uikit::Notification&) {}
-uikit::LResult InstallUIMainWnd::OnTimer(unsigned, uikit::WParam, uikit::LParam) { return 0; }
+uikit::LResult InstallUIMainWnd::OnTimer(unsigned, uikit::WParam, uikit::LParam)
+{
+    return 0;
+}
 void InstallUIMainWnd::StartSlideShow() {}
 void InstallUIMainWnd::StopSlideTimer() {}
 void InstallUIMainWnd::SetAnimationTimer(bool) {}
-int InstallUIMainWnd::BrowseInstallFolder() { return -1; }
-bool InstallUIMainWnd::UpdateDiskSpace(const wchar_t*) { return false; }
+int InstallUIMainWnd::BrowseInstallFolder()
+{
+    return -1;
+}
+bool InstallUIMainWnd::UpdateDiskSpace(const wchar_t*)
+{
+    return false;
+}
 void InstallUIMainWnd::UpdateDownloadProgress(std::int64_t, std::int64_t, int) {}
 void InstallUIMainWnd::ShowDownloadFailed() {}
 void InstallUIMainWnd::OnCloseClicked() {}
 void InstallUIMainWnd::DeleteDownloadedFiles() {}
-int InstallUIMainWnd::GetSlideMetric(int) { return 0; }
+int InstallUIMainWnd::GetSlideMetric(int)
+{
+    return 0;
+}

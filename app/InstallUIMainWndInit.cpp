@@ -64,8 +64,8 @@ void InstallUIMainWnd::InitWindow()
     int screenWidth = 0;
     int screenHeight = 0;
     LogVersionAndScreen(screenWidth, screenHeight);
-    LOG(INFO) << " Request For Product Config -- " << "[Downloader Id]: " << downloaderId << " [Site Id]: " << siteId
-              << " [Language Id]: " << languageId;
+    LOG(INFO) << " Request For Product Config -- "
+              << "[Downloader Id]: " << downloaderId << " [Site Id]: " << siteId << " [Language Id]: " << languageId;
     descriptor->printContent();
     StartReporting(languageId, screenWidth, screenHeight);
     SetWindowIcons();
@@ -112,9 +112,9 @@ void InstallUIMainWnd::FindControls()
 
 void InstallUIMainWnd::HideFailureControls()
 {
-    for (uikit::Control* control : {static_cast<uikit::Control*>(text_fail_retry),
-                                    static_cast<uikit::Control*>(text_fail_advice),
-                                    static_cast<uikit::Control*>(img_warning)})
+    for (uikit::Control* control :
+         {static_cast<uikit::Control*>(text_fail_retry), static_cast<uikit::Control*>(text_fail_advice),
+          static_cast<uikit::Control*>(img_warning)})
         if (control != nullptr) control->SetVisible(false);
     SetDownloadUrl(L"");
 }
@@ -219,4 +219,7 @@ void InstallUIMainWnd::StartReporting(int languageId, int screenWidth, int scree
     reporter->sendEvent("Download", "1.Launch", "", false);
 }
 
-void InstallUIMainWnd::SetWindowIcons() { SetIcon(WindowIconGroup); }
+void InstallUIMainWnd::SetWindowIcons()
+{
+    SetIcon(WindowIconGroup);
+}

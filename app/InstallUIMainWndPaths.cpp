@@ -16,7 +16,10 @@ constexpr const wchar_t* UninstallKey = L"SoftWare\\Microsoft\\Windows\\CurrentV
 constexpr size_t UninstallValueBytes = 260;
 // The system calls that read these folders take buffers of this many characters.
 constexpr size_t FolderChars = 260;
-bool IsLoaded(const CConfigure* descriptor) { return descriptor != nullptr && descriptor->loadState == CConfigure::Loaded; }
+bool IsLoaded(const CConfigure* descriptor)
+{
+    return descriptor != nullptr && descriptor->loadState == CConfigure::Loaded;
+}
 
 // A URL of another scheme counts as no URL: nothing is named after it.
 std::wstring HttpDownloadUrl(const CConfigure* descriptor)
@@ -72,7 +75,8 @@ bool InstallUIMainWnd::GetDownloadDir(std::wstring& dir)
     if (temp.empty() || temp.size() > FolderChars) return false;
     dir = temp + GetPackageBaseName() + L"\\";
     const platform::Win32Error created = platform::fileSystem().createDirectoryTree(dir);
-    return created == platform::err::Success || created == platform::err::FileExists || created == platform::err::AlreadyExists;
+    return created == platform::err::Success || created == platform::err::FileExists ||
+           created == platform::err::AlreadyExists;
 }
 
 std::wstring InstallUIMainWnd::GetPackageBaseName()

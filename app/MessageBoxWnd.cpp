@@ -106,20 +106,18 @@ std::wstring KeyText(uikit::Control* page, const wchar_t* key)
 }  // namespace
 
 UIKIT_BEGIN_NOTIFY_MAP(MessageBoxWnd, uikit::WindowImplBase)
-    UIKIT_ON_NOTIFY(uikit::notify::Click, &MessageBoxWnd::OnClick)
-    UIKIT_ON_NOTIFY(uikit::notify::HeaderClick, &MessageBoxWnd::OnHeaderClick)
+UIKIT_ON_NOTIFY(uikit::notify::Click, &MessageBoxWnd::OnClick)
+UIKIT_ON_NOTIFY(uikit::notify::HeaderClick, &MessageBoxWnd::OnHeaderClick)
 UIKIT_END_NOTIFY_MAP()
 
-MessageBoxWnd::MessageBoxWnd(unsigned kind, int languageIndex) : kind_(kind), languageIndex_(languageIndex)
-{
-}
+MessageBoxWnd::MessageBoxWnd(unsigned kind, int languageIndex) : kind_(kind), languageIndex_(languageIndex) {}
 
 MessageBoxWnd::~MessageBoxWnd() = default;
 
 int MessageBoxWnd::ShowModalWnd(uikit::WindowHandle owner)
 {
     owner_ = owner;
-    if (Create(owner, L"DOZIDEdaz", BoxStyle, 0, 0, 0, BoxWidth, BoxHeight) == uikit::kNoWindow) {
+    if (Create(owner, L"DOZIDEdaz", BoxStyle, 0, 0, 0, BoxWidth, BoxHeight) == uikit::NoWindow) {
         // No window, so no final message: nobody else would free the object.
         delete this;
         return 0;
@@ -256,9 +254,7 @@ unsigned MessageBoxWnd::GetResourceID() const
     return SkinArchiveId;
 }
 
-void MessageBoxWnd::OnHeaderClick(uikit::Notification&)
-{
-}
+void MessageBoxWnd::OnHeaderClick(uikit::Notification&) {}
 
 void MessageBoxWnd::PostToOwner(unsigned message)
 {

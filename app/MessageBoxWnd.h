@@ -43,7 +43,7 @@ private:
     // The immediate closing event, then the end of the process with code 0.
     void EndSetup();
 
-    uikit::WindowHandle owner_ = uikit::kNoWindow;
+    uikit::WindowHandle owner_ = uikit::NoWindow;
     uikit::Control* minButton_ = nullptr;
     uikit::Control* closeButton_ = nullptr;
     uikit::Control* yesButton_ = nullptr;

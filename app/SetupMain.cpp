@@ -58,8 +58,8 @@ int RunSetup(const std::wstring& commandLine, const SetupHooks& hooks)
 
     // Its set-up (descriptor, run log, launch events, language) runs inside Create.
     auto* window = new InstallUIMainWnd();
-    if (window->Create(uikit::kNoWindow, WindowTitle, MainWindowStyle, 0, 0, 0, CreatedWidth, CreatedHeight) ==
-        uikit::kNoWindow) {
+    if (window->Create(uikit::NoWindow, WindowTitle, MainWindowStyle, 0, 0, 0, CreatedWidth, CreatedHeight) ==
+        uikit::NoWindow) {
         delete window;
         platform::comUninitialize();
         return 0;

@@ -12,8 +12,8 @@
 
 #include <easylogging++.h>
 
-#include "CDownloader.h"
-#include "CEventReporter.h"
+#include "src/CDownloader.h"
+#include "src/CEventReporter.h"
 #include "MakerSimulator.h"
 #include "SimulatorEndpoints.h"
 #include "platform/trust.h"

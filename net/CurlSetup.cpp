@@ -33,7 +33,10 @@ private:
     {
         static_cast<SharedData*>(self)->mutexes_[data].lock();
     }
-    static void unlock(CURL*, curl_lock_data data, void* self) { static_cast<SharedData*>(self)->mutexes_[data].unlock(); }
+    static void unlock(CURL*, curl_lock_data data, void* self)
+    {
+        static_cast<SharedData*>(self)->mutexes_[data].unlock();
+    }
 
     std::mutex mutexes_[CURL_LOCK_DATA_LAST];
     CURLSH* const share_;

@@ -1,4 +1,4 @@
-#include "BrandProfile.h"
+#include "src/BrandProfile.h"
 
 const BrandProfile& CurrentBrand()
 {

@@ -10,31 +10,30 @@ public:
     void set()
     {
         {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_signalled = true;
+            std::lock_guard<std::mutex> lock(mutex_);
+            signalled_ = true;
         }
-        m_cv.notify_one();
+        cv_.notify_one();
     }
 
     void wait()
     {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_cv.wait(lock, [this] { return m_signalled; });
-        m_signalled = false;
+        std::unique_lock<std::mutex> lock(mutex_);
+        cv_.wait(lock, [this] { return signalled_; });
+        signalled_ = false;
     }
 
     // False when the time ran out without a signal.
     bool waitFor(unsigned milliseconds)
     {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        if (!m_cv.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return m_signalled; }))
-            return false;
-        m_signalled = false;
+        std::unique_lock<std::mutex> lock(mutex_);
+        if (!cv_.wait_for(lock, std::chrono::milliseconds(milliseconds), [this] { return signalled_; })) return false;
+        signalled_ = false;
         return true;
     }
 
 private:
-    std::mutex m_mutex;
-    std::condition_variable m_cv;
-    bool m_signalled = false;
+    std::mutex mutex_;
+    std::condition_variable cv_;
+    bool signalled_ = false;
 };

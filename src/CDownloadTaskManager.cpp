@@ -1,4 +1,4 @@
-#include "CDownloadTaskManager.h"
+#include "src/CDownloadTaskManager.h"
 
 #include <algorithm>
 #include <charconv>
@@ -11,9 +11,9 @@
 #include <easylogging++.h>
 #include <tinyxml2.h>
 
-#include "CEventReporter.h"
-#include "CLibcurlTool.h"
-#include "HttpResponse.h"
+#include "src/CEventReporter.h"
+#include "src/CLibcurlTool.h"
+#include "src/HttpResponse.h"
 #include "platform/clock.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
@@ -145,9 +145,10 @@ double cutToTwoDecimals(double value)
 }  // namespace
 
 CDownloadTaskManager::CDownloadTaskManager(const char* url, const char* localPath, const char* taskFilePath)
-    : m_taskFilePath(taskFilePath ? taskFilePath : ""), m_url(url ? url : ""), m_localPath(localPath ? localPath : "")
-{
-}
+    : taskFilePath_(taskFilePath ? taskFilePath : ""),
+      url_(url ? url : ""),
+      localPath_(localPath ? localPath : "")
+{}
 
 int CDownloadTaskManager::loadDownloadTask(bool cdn, std::string eventName)
 {
@@ -156,7 +157,7 @@ int CDownloadTaskManager::loadDownloadTask(bool cdn, std::string eventName)
     if (checkDownloadTask() == TaskFileGood) {
         // The file chooses the ranges, never where they come from: every range is fetched from the
         // URL this run's probe resolved.
-        for (const auto& task : tasks()) task->RemotePath = m_url;
+        for (const auto& task : tasks()) task->RemotePath = url_;
         LOG(INFO) << " Load tasks from file success!";
         return DownloadSuccess;
     }
@@ -188,11 +189,12 @@ int CDownloadTaskManager::generateDownloadTask(bool cdn, std::string eventName)
         LOG(INFO) << " GetSize: " << eventName << ", " << label;
     }
     if (length <= 0) {
-        LOG(INFO) << " [Error]: " << "Get ContentLength Fail, tried 5 times";
+        LOG(INFO) << " [Error]: "
+                  << "Get ContentLength Fail, tried 5 times";
         return DownloadNoContentLength;
     }
 
-    m_contentLength.store(length);
+    contentLength_.store(length);
     int64_t count = length / TaskRangeSize;
     if (count == 0) count = 1;
     for (int64_t k = 1; k <= count; ++k) {
@@ -202,8 +204,8 @@ int CDownloadTaskManager::generateDownloadTask(bool cdn, std::string eventName)
         task->StartPos = (k - 1) * TaskRangeSize;
         task->DownloadedPos.store(task->StartPos);
         task->EndPos = k == count ? length : k * TaskRangeSize - 1;
-        task->RemotePath = m_url;
-        task->LocalPath = m_localPath;
+        task->RemotePath = url_;
+        task->LocalPath = localPath_;
         task->RequestTimes.store(0);
         addTask(task);
     }
@@ -238,7 +240,7 @@ int64_t CDownloadTaskManager::getContentLength(CURLcode& code)
     CLibcurlTool tool;
     for (int pass = 0; pass < MaxProbePasses; ++pass) {
         std::string text;
-        code = tool.getHeader(m_url.c_str(), text);
+        code = tool.getHeader(url_.c_str(), text);
         sendCdnStatusEvents(text);
         const std::vector<http::HeaderBlock> blocks = http::parseHeaderBlocks(text);
         if (blocks.empty()) return 0;
@@ -246,7 +248,7 @@ int64_t CDownloadTaskManager::getContentLength(CURLcode& code)
         // A redirect: its target (made absolute) becomes the URL and the probe starts again there.
         const std::string* location = blocks.front().status / 100 == 3 ? blocks.front().field("Location") : nullptr;
         if (location && !location->empty()) {
-            m_url = resolveUrl(m_url, *location);
+            url_ = resolveUrl(url_, *location);
             continue;
         }
 
@@ -258,7 +260,8 @@ int64_t CDownloadTaskManager::getContentLength(CURLcode& code)
         LOG(INFO) << " Get Contentlength = " << length;
         return length == 0 || lengthFits(length) ? length : 0;
     }
-    LOG(INFO) << " [Error]: " << "more than " << MaxProbePasses - 1 << " redirects, last " << m_url;
+    LOG(INFO) << " [Error]: "
+              << "more than " << MaxProbePasses - 1 << " redirects, last " << url_;
     return 0;
 }
 
@@ -284,7 +287,7 @@ bool CDownloadTaskManager::numbersInRange()
         LOG(INFO) << " taskinfo check: " << why;
         return false;
     };
-    if (!m_numbersRead) return refuse("a number that is none or does not fit its field");
+    if (!numbersRead_) return refuse("a number that is none or does not fit its field");
     const int64_t length = contentLength();
     if (length <= 0 || length > MaxContentLength) return refuse("content length " + std::to_string(length));
     const int64_t time = downloadTime();
@@ -303,7 +306,8 @@ bool CDownloadTaskManager::numbersInRange()
 bool CDownloadTaskManager::lengthFits(int64_t length)
 {
     auto refuse = [length](const std::string& why) {
-        LOG(INFO) << " [Error]: " << "content length " << length << " cannot be downloaded: " << why;
+        LOG(INFO) << " [Error]: "
+                  << "content length " << length << " cannot be downloaded: " << why;
         return false;
     };
     if (length < 0 || length > MaxContentLength)
@@ -311,13 +315,13 @@ bool CDownloadTaskManager::lengthFits(int64_t length)
 
     // The volume must take what the file does not hold yet. Without a folder to ask about, only
     // the bound above applies.
-    const size_t slash = m_localPath.find_last_of("\\/");
+    const size_t slash = localPath_.find_last_of("\\/");
     if (slash == std::string::npos) return true;
-    const std::string folder = m_localPath.substr(0, slash + 1);
+    const std::string folder = localPath_.substr(0, slash + 1);
     uint64_t freeBytes = 0;
     if (!platform::fileSystem().freeDiskSpace(widen(folder), &freeBytes)) return true;
     uint64_t held = 0;
-    if (!platform::fileSystem().fileSize(widen(m_localPath), &held)) held = 0;
+    if (!platform::fileSystem().fileSize(widen(localPath_), &held)) held = 0;
     if (static_cast<uint64_t>(length) > freeBytes + held)
         return refuse(std::to_string(freeBytes) + " bytes free in " + folder);
     return true;
@@ -332,7 +336,8 @@ bool CDownloadTaskManager::tasksDescribeFile(int64_t probedLength)
     const int64_t length = contentLength();
     if (length <= 0) return refuse("no content length");
     if (probedLength != length)
-        return refuse("content length " + std::to_string(length) + " but the server's is " + std::to_string(probedLength));
+        return refuse("content length " + std::to_string(length) + " but the server's is " +
+                      std::to_string(probedLength));
 
     const auto& all = tasks();
     const int64_t count = std::max<int64_t>(1, length / TaskRangeSize);
@@ -345,7 +350,8 @@ bool CDownloadTaskManager::tasksDescribeFile(int64_t probedLength)
         const bool last = static_cast<int64_t>(i) + 1 == count;
         const int64_t pos = task.DownloadedPos.load();
         const int status = task.TaskStatus.load();
-        if (task.TaskId != static_cast<int>(i) + 1 || task.EndPos != (last ? length : task.StartPos + TaskRangeSize - 1))
+        if (task.TaskId != static_cast<int>(i) + 1 ||
+            task.EndPos != (last ? length : task.StartPos + TaskRangeSize - 1))
             return refuse("task " + std::to_string(i + 1) + " has another range");
         if (pos < task.StartPos || pos > task.EndPos || status < TaskStatusNew || status > TaskStatusHandedOut ||
             (status == TaskStatusDone && pos != task.EndPos))
@@ -353,7 +359,7 @@ bool CDownloadTaskManager::tasksDescribeFile(int64_t probedLength)
         if (pos > task.StartPos) needed = std::max(needed, pos == task.EndPos && !last ? pos + 1 : pos);
     }
     uint64_t size = 0;
-    if (!platform::fileSystem().fileSize(widen(m_localPath), &size)) return refuse("no data file");
+    if (!platform::fileSystem().fileSize(widen(localPath_), &size)) return refuse("no data file");
     if (static_cast<int64_t>(size) < needed)
         return refuse("data file has " + std::to_string(size) + " bytes, the tasks need " + std::to_string(needed));
     return true;
@@ -362,7 +368,7 @@ bool CDownloadTaskManager::tasksDescribeFile(int64_t probedLength)
 int CDownloadTaskManager::readTaskFile()
 {
     std::string text;
-    if (!readWholeFile(widen(m_taskFilePath), &text)) return 1;
+    if (!readWholeFile(widen(taskFilePath_), &text)) return 1;
     tinyxml2::XMLDocument doc(true, tinyxml2::PRESERVE_WHITESPACE);
     if (doc.Parse(text.data(), text.size()) != tinyxml2::XML_SUCCESS) return 1;  // as if there were none
     const tinyxml2::XMLElement* root = doc.RootElement();
@@ -376,26 +382,33 @@ int CDownloadTaskManager::readTaskFile()
             read = readNumber(e, &count) && read;
             setTaskCount(count);
         } else if (name == "ContentLength") {
-            read = readNumber(e, &m_contentLength) && read;
+            read = readNumber(e, &contentLength_) && read;
         } else if (name == "DownloadTime") {
-            read = readNumber(e, &m_downloadTime) && read;
+            read = readNumber(e, &downloadTime_) && read;
         } else if (name == "Task") {
             auto* task = new Task;
             for (const tinyxml2::XMLElement* f = e->FirstChildElement(); f; f = f->NextSiblingElement()) {
                 const std::string field = f->Name();
-                if (field == "StartPos") read = readNumber(f, &task->StartPos) && read;
-                else if (field == "EndPos") read = readNumber(f, &task->EndPos) && read;
-                else if (field == "DownloadedPos") read = readNumber(f, &task->DownloadedPos) && read;
-                else if (field == "RemotePath") task->RemotePath = readText(f);
-                else if (field == "LocalPath") task->LocalPath = readText(f);
-                else if (field == "TaskStatus") read = readNumber(f, &task->TaskStatus) && read;
-                else if (field == "TaskId") read = readNumber(f, &task->TaskId) && read;
+                if (field == "StartPos")
+                    read = readNumber(f, &task->StartPos) && read;
+                else if (field == "EndPos")
+                    read = readNumber(f, &task->EndPos) && read;
+                else if (field == "DownloadedPos")
+                    read = readNumber(f, &task->DownloadedPos) && read;
+                else if (field == "RemotePath")
+                    task->RemotePath = readText(f);
+                else if (field == "LocalPath")
+                    task->LocalPath = readText(f);
+                else if (field == "TaskStatus")
+                    read = readNumber(f, &task->TaskStatus) && read;
+                else if (field == "TaskId")
+                    read = readNumber(f, &task->TaskId) && read;
             }
             task->RequestTimes.store(0);
             addTask(task);
         }
     }
-    m_numbersRead = read;
+    numbersRead_ = read;
     return 1;
 }
 
@@ -425,33 +438,35 @@ int CDownloadTaskManager::saveTaskFile()
     doc.Print(&printer);
 
     // The positions above were taken first: every byte they count is on the disk once this returns.
-    if (m_flushData && !m_flushData()) {
-        LOG(INFO) << " [Error]: " << "download data not flushed, task file kept as it was";
+    if (flushData_ && !flushData_()) {
+        LOG(INFO) << " [Error]: "
+                  << "download data not flushed, task file kept as it was";
         return 1;
     }
-    if (!writeFileAtomically(widen(m_taskFilePath), std::string(printer.CStr(), printer.CStrSize() - 1)))
-        LOG(INFO) << " [Error]: " << "task file not saved: " << m_taskFilePath;
+    if (!writeFileAtomically(widen(taskFilePath_), std::string(printer.CStr(), printer.CStrSize() - 1)))
+        LOG(INFO) << " [Error]: "
+                  << "task file not saved: " << taskFilePath_;
     return 1;
 }
 
 int CDownloadTaskManager::taskFileExists()
 {
-    platform::UniqueFile file(platform::fileSystem().openFile(widen(m_taskFilePath), "rb"));
+    platform::UniqueFile file(platform::fileSystem().openFile(widen(taskFilePath_), "rb"));
     return file ? 1 : 0;
 }
 
 int CDownloadTaskManager::reset()
 {
     clearTasks();
-    m_contentLength.store(0);
-    m_downloadTime.store(0);
-    m_numbersRead = true;
+    contentLength_.store(0);
+    downloadTime_.store(0);
+    numbersRead_ = true;
     return 1;
 }
 
 int64_t CDownloadTaskManager::addDownloadTime(int64_t milliseconds)
 {
-    return m_downloadTime.fetch_add(milliseconds) + milliseconds;
+    return downloadTime_.fetch_add(milliseconds) + milliseconds;
 }
 
 std::string CDownloadTaskManager::sizeText(int64_t bytes)

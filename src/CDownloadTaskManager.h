@@ -9,7 +9,7 @@
 
 #include <curl/curl.h>
 
-#include "CTaskManager.h"
+#include "src/CTaskManager.h"
 
 // Results of loading and generating the tasks, and of a downloader's start.
 enum errorcode {
@@ -51,15 +51,15 @@ public:
     static std::string sizeText(int64_t bytes);
     static std::string speedText(int64_t bytesPerSecond);
 
-    int64_t contentLength() const { return m_contentLength.load(); }
-    int64_t downloadTime() const { return m_downloadTime.load(); }
-    const std::string& url() const { return m_url; }
-    const std::string& localPath() const { return m_localPath; }
-    const std::string& taskFilePath() const { return m_taskFilePath; }
+    int64_t contentLength() const { return contentLength_.load(); }
+    int64_t downloadTime() const { return downloadTime_.load(); }
+    const std::string& url() const { return url_; }
+    const std::string& localPath() const { return localPath_; }
+    const std::string& taskFilePath() const { return taskFilePath_; }
 
     // Called by saveTaskFile between taking the positions and writing them: puts the data they
     // describe on the disk; false skips the save.
-    void setDataFlush(std::function<bool()> flush) { m_flushData = std::move(flush); }
+    void setDataFlush(std::function<bool()> flush) { flushData_ = std::move(flush); }
 
 private:
     // Every number of the task file was read and lies where the checks can compute with it.
@@ -70,11 +70,11 @@ private:
     bool lengthFits(int64_t length);
     void sendCdnStatusEvents(const std::string& headerText);
 
-    std::string m_taskFilePath;
-    std::string m_url;
-    std::string m_localPath;
-    std::atomic<int64_t> m_contentLength{0};
-    std::atomic<int64_t> m_downloadTime{0};
-    std::function<bool()> m_flushData;
-    bool m_numbersRead = true;
+    std::string taskFilePath_;
+    std::string url_;
+    std::string localPath_;
+    std::atomic<int64_t> contentLength_{0};
+    std::atomic<int64_t> downloadTime_{0};
+    std::function<bool()> flushData_;
+    bool numbersRead_ = true;
 };

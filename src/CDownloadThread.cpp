@@ -1,10 +1,10 @@
-#include "CDownloadThread.h"
+#include "src/CDownloadThread.h"
 
 #include <algorithm>
 
 #include <easylogging++.h>
 
-#include "CLibcurlTool.h"
+#include "src/CLibcurlTool.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 
@@ -26,11 +26,13 @@ int64_t storedPosition(const Task& task, int64_t next, int64_t limit)
 
 CDownloadThread::CDownloadThread(std::mutex* writeMutex, AutoResetEvent* runFinished, FILE* file,
                                  const std::atomic<int64_t>* contentLength)
-    : CThread(writeMutex, runFinished), m_file(file), m_contentLength(contentLength)
+    : CThread(writeMutex, runFinished),
+      file_(file),
+      contentLength_(contentLength)
 {
     CLibcurlTool::globalInit();
-    m_curl.reset(curl_easy_init());
-    m_received.reserve(WriteBlockBytes);
+    curl_.reset(curl_easy_init());
+    received_.reserve(WriteBlockBytes);
 }
 
 CDownloadThread::~CDownloadThread()
@@ -42,7 +44,7 @@ CDownloadThread::~CDownloadThread()
 int CDownloadThread::Run()
 {
     Task* task = currentTask();
-    CLibcurlTool tool(m_curl.get());
+    CLibcurlTool tool(curl_.get());
     const int64_t end = task->EndPos;
     if (task->DownloadedPos.load() == end) {
         task->TaskStatus.store(TaskStatusDone);
@@ -53,21 +55,21 @@ int CDownloadThread::Run()
         return 1;
     }
 
-    m_transfer = RangeTransfer();
-    m_transfer.from = m_transfer.next = m_transfer.written = task->DownloadedPos.load();
-    m_transfer.to = end;
-    m_transfer.contentLength = m_contentLength->load();
+    transfer_ = RangeTransfer();
+    transfer_.from = transfer_.next = transfer_.written = task->DownloadedPos.load();
+    transfer_.to = end;
+    transfer_.contentLength = contentLength_->load();
     // The last range's EndPos is the content length itself, one past the file's last byte.
-    m_transfer.limit = end == m_transfer.contentLength ? end : end + 1;
-    m_received.clear();
-    m_receivedSince = platform::clock().tickCount();
-    tool.httpDownloadContent(task->RemotePath.c_str(), m_transfer.from, end, this);
-    const size_t waiting = m_received.size();
-    const int64_t before = m_transfer.written;
+    transfer_.limit = end == transfer_.contentLength ? end : end + 1;
+    received_.clear();
+    receivedSince_ = platform::clock().tickCount();
+    tool.httpDownloadContent(task->RemotePath.c_str(), transfer_.from, end, this);
+    const size_t waiting = received_.size();
+    const int64_t before = transfer_.written;
     if (!flushReceived())
         LOG(INFO) << " Thread: " << task->TaskId << " Write Error. Task id\xA3\xBA" << task->TaskId
                   << " Download to:" << task->DownloadedPos.load() << " Receive:" << waiting
-                  << " Write:" << m_transfer.written - before << " Task EndPos:" << task->EndPos;
+                  << " Write:" << transfer_.written - before << " Task EndPos:" << task->EndPos;
 
     task->RequestTimes.fetch_add(1);
     task->TaskStatus.store(TaskStatusTried);
@@ -103,32 +105,32 @@ size_t downloadFunc(void* data, size_t size, size_t count, void* worker)
 void CDownloadThread::keepReceived(const void* data, size_t length)
 {
     const char* bytes = static_cast<const char*>(data);
-    m_received.insert(m_received.end(), bytes, bytes + length);
-    m_transfer.next += static_cast<int64_t>(length);
+    received_.insert(received_.end(), bytes, bytes + length);
+    transfer_.next += static_cast<int64_t>(length);
 }
 
 bool CDownloadThread::receivedWaitTooLong() const
 {
-    return m_received.size() >= WriteBlockBytes ||
-           (!m_received.empty() && platform::clock().tickCount() - m_receivedSince >= WriteDelayMs);
+    return received_.size() >= WriteBlockBytes ||
+           (!received_.empty() && platform::clock().tickCount() - receivedSince_ >= WriteDelayMs);
 }
 
 bool CDownloadThread::flushReceived()
 {
-    RangeTransfer& t = m_transfer;
+    RangeTransfer& t = transfer_;
     Task* task = currentTask();
     size_t written = 0;
-    if (!m_received.empty()) {
+    if (!received_.empty()) {
         std::lock_guard<std::mutex> lock(*writeMutex());
-        if (platform::fileSystem().seek(m_file, static_cast<uint64_t>(t.written)))
-            written = std::fwrite(m_received.data(), 1, m_received.size(), m_file);
+        if (platform::fileSystem().seek(file_, static_cast<uint64_t>(t.written)))
+            written = std::fwrite(received_.data(), 1, received_.size(), file_);
         t.written += static_cast<int64_t>(written);
         task->DownloadedPos.store(storedPosition(*task, t.written, t.limit));
     }
-    const bool complete = written == m_received.size();
+    const bool complete = written == received_.size();
     // After a short write the rest is dropped, and later bytes would follow what is in the file.
     t.next = t.written;
-    m_received.clear();
-    m_receivedSince = platform::clock().tickCount();
+    received_.clear();
+    receivedSince_ = platform::clock().tickCount();
     return complete;
 }

@@ -11,8 +11,8 @@
 
 #include <curl/curl.h>
 
-#include "CThread.h"
-#include "HttpResponse.h"
+#include "src/CThread.h"
+#include "src/HttpResponse.h"
 
 // What one ranged GET has asked for, seen and written.
 struct RangeTransfer {
@@ -35,9 +35,9 @@ public:
 
     int Run() override;
 
-    FILE* file() const { return m_file; }
+    FILE* file() const { return file_; }
     std::mutex* fileMutex() const { return writeMutex(); }
-    RangeTransfer& transfer() { return m_transfer; }
+    RangeTransfer& transfer() { return transfer_; }
     // Received bytes of the range wait here and go to the file in blocks: few writes, and the
     // write mutex is seldom contended. Only bytes in the file move DownloadedPos.
     void keepReceived(const void* data, size_t length);
@@ -49,16 +49,16 @@ public:
     bool abandoning() const { return quitting() || abandonRequested(); }
 
 private:
-    FILE* m_file;
-    const std::atomic<int64_t>* m_contentLength;
-    RangeTransfer m_transfer;
-    std::vector<char> m_received;
-    uint64_t m_receivedSince = 0;
+    FILE* file_;
+    const std::atomic<int64_t>* contentLength_;
+    RangeTransfer transfer_;
+    std::vector<char> received_;
+    uint64_t receivedSince_ = 0;
     // Kept across runs so the worker's connection to the server is reused from task to task.
     struct CurlCleanup {
         void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
     };
-    std::unique_ptr<CURL, CurlCleanup> m_curl;
+    std::unique_ptr<CURL, CurlCleanup> curl_;
 };
 
 // libcurl write callback of the ranged GET: writes the received block into the shared file at the

@@ -1,4 +1,4 @@
-#include "CDownloadThreadManager.h"
+#include "src/CDownloadThreadManager.h"
 
 #include <cerrno>
 #include <memory>
@@ -8,10 +8,10 @@
 
 #include <easylogging++.h>
 
-#include "CDownloadThread.h"
+#include "src/CDownloadThread.h"
 #include "platform/codepage.h"
 
-CDownloadThreadManager::CDownloadThreadManager(const char* localPath) : m_localPath(localPath ? localPath : "") {}
+CDownloadThreadManager::CDownloadThreadManager(const char* localPath) : localPath_(localPath ? localPath : "") {}
 
 CDownloadThreadManager::~CDownloadThreadManager()
 {
@@ -20,7 +20,7 @@ CDownloadThreadManager::~CDownloadThreadManager()
 
 std::wstring CDownloadThreadManager::widePath() const
 {
-    return platform::multiByteToWide(m_localPath, platform::CodePageAnsi);
+    return platform::multiByteToWide(localPath_, platform::CodePageAnsi);
 }
 
 int CDownloadThreadManager::FileExists()
@@ -33,34 +33,35 @@ int CDownloadThreadManager::CreateThreads(int count)
 {
     const char* mode = FileExists() ? "rb+" : "wb+";
     errno = 0;
-    m_file.reset(platform::fileSystem().openFile(widePath(), mode));
-    if (!m_file) {
+    file_.reset(platform::fileSystem().openFile(widePath(), mode));
+    if (!file_) {
         const int error = errno;
-        LOG(INFO) << " [Error]: " << "cannot open the download file " << m_localPath << ": error " << error << ", "
+        LOG(INFO) << " [Error]: "
+                  << "cannot open the download file " << localPath_ << ": error " << error << ", "
                   << std::generic_category().message(error);
         return 0;
     }
     // Unbuffered: a block counts as downloaded once fwrite returns, so it must be in the file then.
-    std::setvbuf(m_file.get(), nullptr, _IONBF, 0);
+    std::setvbuf(file_.get(), nullptr, _IONBF, 0);
 
     std::vector<std::unique_ptr<CThread>> workers;
     for (int i = 0; i < count; ++i)
-        workers.push_back(std::make_unique<CDownloadThread>(writeMutex(), runFinished(), m_file.get(), &m_contentLength));
+        workers.push_back(std::make_unique<CDownloadThread>(writeMutex(), runFinished(), file_.get(), &contentLength_));
     return AddStartedThreads(std::move(workers));
 }
 
 bool CDownloadThreadManager::flushFile()
 {
-    if (!m_file) return false;
+    if (!file_) return false;
     // Not under the write mutex: the stream is unbuffered, so this only syncs the file, and the
     // workers keep writing meanwhile.
-    return platform::fileSystem().flushToDisk(m_file.get());
+    return platform::fileSystem().flushToDisk(file_.get());
 }
 
 bool CDownloadThreadManager::cutFile(int64_t length)
 {
-    if (!m_file || length < 0) return false;
+    if (!file_ || length < 0) return false;
     std::lock_guard<std::mutex> lock(*writeMutex());
-    return platform::fileSystem().truncate(m_file.get(), static_cast<uint64_t>(length)) &&
-           platform::fileSystem().flushToDisk(m_file.get());
+    return platform::fileSystem().truncate(file_.get(), static_cast<uint64_t>(length)) &&
+           platform::fileSystem().flushToDisk(file_.get());
 }

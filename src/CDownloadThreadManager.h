@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "CThreadManager.h"
+#include "src/CThreadManager.h"
 #include "platform/files.h"
 
 class CDownloadThreadManager : public CThreadManager {
@@ -21,7 +21,7 @@ public:
     int FileExists();
 
     // The probed length of the whole file; the workers check every answer against it.
-    void setContentLength(int64_t length) { m_contentLength.store(length); }
+    void setContentLength(int64_t length) { contentLength_.store(length); }
     // Everything written so far is on the disk (before a task file describes it).
     bool flushFile();
     // The output file ends at `length` (a resumed file may hold bytes beyond it).
@@ -30,7 +30,7 @@ public:
 private:
     std::wstring widePath() const;
 
-    std::string m_localPath;
-    platform::UniqueFile m_file;
-    std::atomic<int64_t> m_contentLength{0};
+    std::string localPath_;
+    platform::UniqueFile file_;
+    std::atomic<int64_t> contentLength_{0};
 };

@@ -1,4 +1,4 @@
-#include "CDownloader.h"
+#include "src/CDownloader.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,25 +28,26 @@ uint64_t handOutDelayMs(int failuresBeyondPool)
 }  // namespace
 
 CDownloader::CDownloader(const char* url, const char* localPath, const char* taskFilePath, int threadCount)
-    : m_url(url ? url : ""),
-      m_localPath(localPath ? localPath : ""),
-      m_taskFilePath(taskFilePath ? taskFilePath : ""),
-      m_threadCount(threadCount),
-      m_taskManager(url, localPath, taskFilePath),
-      m_threadManager(localPath)
+    : url_(url ? url : ""),
+      localPath_(localPath ? localPath : ""),
+      taskFilePath_(taskFilePath ? taskFilePath : ""),
+      threadCount_(threadCount),
+      taskManager_(url, localPath, taskFilePath),
+      threadManager_(localPath)
 {
-    m_info.tick = platform::clock().tickCount();
-    m_taskManager.setDataFlush([this] { return m_threadManager.flushFile(); });
+    info_.tick = platform::clock().tickCount();
+    taskManager_.setDataFlush([this] { return threadManager_.flushFile(); });
     try {
-        m_scheduler = std::thread(&CDownloader::downloaderThread, this);
+        scheduler_ = std::thread(&CDownloader::downloaderThread, this);
     } catch (const std::system_error& e) {
-        LOG(INFO) << " [Error]: " << "scheduler thread not started: " << e.what();
+        LOG(INFO) << " [Error]: "
+                  << "scheduler thread not started: " << e.what();
     }
 }
 
 CDownloader::~CDownloader()
 {
-    if (m_scheduler.joinable()) {
+    if (scheduler_.joinable()) {
         stopDownload();
         waitScheduler();
     }
@@ -54,108 +55,111 @@ CDownloader::~CDownloader()
 
 int CDownloader::downloadInit(bool cdn, std::string eventName)
 {
-    if (!m_scheduler.joinable()) return DownloadThreadsNotCreated;
+    if (!scheduler_.joinable()) return DownloadThreadsNotCreated;
     // The probe comes first: a download that cannot start leaves no new, empty output file.
-    const int r = m_taskManager.loadDownloadTask(cdn, eventName);
+    const int r = taskManager_.loadDownloadTask(cdn, eventName);
     if (r != DownloadSuccess) {
-        LOG(INFO) << " [Error]: " << "error to loadDownloadTask";
+        LOG(INFO) << " [Error]: "
+                  << "error to loadDownloadTask";
         return r;
     }
-    if (m_threadManager.CreateThreads(m_threadCount) == 0) {
+    if (threadManager_.CreateThreads(threadCount_) == 0) {
         // Nothing to fetch and nothing to save for a download without its file.
-        m_taskManager.reset();
+        taskManager_.reset();
         return DownloadThreadsNotCreated;
     }
-    m_threadManager.setContentLength(m_taskManager.contentLength());
-    m_busy.store(false);
+    threadManager_.setContentLength(taskManager_.contentLength());
+    busy_.store(false);
     return DownloadSuccess;
 }
 
 int CDownloader::startDownload()
 {
-    m_state.store(DownloaderRunning);
-    m_threadManager.WakeWaiter();
+    state_.store(DownloaderRunning);
+    threadManager_.WakeWaiter();
     return 1;
 }
 
 int CDownloader::stopDownload()
 {
-    m_state.store(DownloaderStopping);
-    m_threadManager.WakeWaiter();
-    m_progressed.set();
+    state_.store(DownloaderStopping);
+    threadManager_.WakeWaiter();
+    progressed_.set();
     return 1;
 }
 
 DownloadInfo CDownloader::info() const
 {
-    std::lock_guard<std::mutex> lock(m_infoMutex);
-    return m_info;
+    std::lock_guard<std::mutex> lock(infoMutex_);
+    return info_;
 }
 
 void CDownloader::waitScheduler()
 {
-    std::call_once(m_joinOnce, [this] {
-        if (m_scheduler.joinable()) m_scheduler.join();
+    std::call_once(joinOnce_, [this] {
+        if (scheduler_.joinable()) scheduler_.join();
     });
 }
 
 void CDownloader::waitForProgress(unsigned milliseconds)
 {
-    m_progressed.waitFor(milliseconds);
+    progressed_.waitFor(milliseconds);
 }
 
 int CDownloader::updateInfo()
 {
     const uint64_t t = platform::clock().tickCount();
-    const int64_t d = m_taskManager.downloadedBytes();
+    const int64_t d = taskManager_.downloadedBytes();
     DownloadInfo next = info();
     if (t == next.tick) return 1;
 
     const int64_t elapsed = static_cast<int64_t>(t - next.tick);
-    next.downloadMilliseconds = m_taskManager.addDownloadTime(elapsed);
+    next.downloadMilliseconds = taskManager_.addDownloadTime(elapsed);
     const int64_t speed = (d - next.downloadedBytes) * 1000 / elapsed;
     next.speedText = CDownloadTaskManager::speedText(speed) + "/S";
-    const int64_t length = m_taskManager.contentLength();
+    const int64_t length = taskManager_.contentLength();
     // A failed start has no length; nobody reads the percentage then.
-    next.percentage = length > 0 ? std::floor(static_cast<double>(d) / static_cast<double>(length) * 10000.0) / 100.0 : 0.0;
+    next.percentage =
+        length > 0 ? std::floor(static_cast<double>(d) / static_cast<double>(length) * 10000.0) / 100.0 : 0.0;
     next.downloadedBytes = d;
     next.tick = t;
     next.averageSpeedText = CDownloadTaskManager::speedText(next.averageSpeed()) + "/S";
-    next.totalRequests = m_taskManager.totalRequests();
+    next.totalRequests = taskManager_.totalRequests();
     {
-        std::lock_guard<std::mutex> lock(m_infoMutex);
-        m_info = next;
+        std::lock_guard<std::mutex> lock(infoMutex_);
+        info_ = next;
     }
-    m_progressed.set();
+    progressed_.set();
     return 1;
 }
 
 void CDownloader::saveTaskFile()
 {
-    m_taskManager.saveTaskFile();
+    taskManager_.saveTaskFile();
 }
 
 bool CDownloader::startBackgroundSave()
 {
-    if (m_saving.load()) return false;
+    if (saving_.load()) return false;
     joinBackgroundSave();
-    m_saving.store(true);
+    saving_.store(true);
     try {
-        m_saver = std::thread([this] {
+        saver_ = std::thread([this] {
             saveTaskFile();
-            m_saving.store(false);
+            saving_.store(false);
         });
     } catch (const std::system_error& e) {
-        LOG(INFO) << " [Error]: " << "save thread not started: " << e.what();
+        LOG(INFO) << " [Error]: "
+                  << "save thread not started: " << e.what();
         saveTaskFile();
-        m_saving.store(false);
+        saving_.store(false);
     }
     return true;
 }
 
 void CDownloader::joinBackgroundSave()
 {
-    if (m_saver.joinable()) m_saver.join();
+    if (saver_.joinable()) saver_.join();
 }
 
 unsigned CDownloader::downloaderThread(void* downloader)
@@ -163,9 +167,9 @@ unsigned CDownloader::downloaderThread(void* downloader)
     auto* self = static_cast<CDownloader*>(downloader);
     double saveCounter = 0;
     for (;;) {
-        const int state = self->m_state.load();
+        const int state = self->state_.load();
         if (state == DownloaderMade) {
-            self->m_threadManager.WaitForWorker(SchedulerPassMs);
+            self->threadManager_.WaitForWorker(SchedulerPassMs);
         } else if (state == DownloaderRunning) {
             self->schedulePass(&saveCounter);
         } else {
@@ -178,50 +182,51 @@ unsigned CDownloader::downloaderThread(void* downloader)
 void CDownloader::schedulePass(double* saveCounter)
 {
     if (info().percentage / 10 > *saveCounter && startBackgroundSave()) *saveCounter += 1;
-    if (m_taskManager.notAllDone() || m_threadManager.HasBusyThread()) {
-        m_busy.store(true);
+    if (taskManager_.notAllDone() || threadManager_.HasBusyThread()) {
+        busy_.store(true);
         collectPasses();
         updateInfo();
         handOutTasks();
-        m_threadManager.WaitForWorker(SchedulerPassMs);
+        threadManager_.WaitForWorker(SchedulerPassMs);
     } else {
-        m_state.store(DownloaderStopping);
-        m_progressed.set();
+        state_.store(DownloaderStopping);
+        progressed_.set();
         LOG(INFO) << " Download will stop";
     }
 }
 
 void CDownloader::collectPasses()
 {
-    m_threadManager.CollectFinished();
+    threadManager_.CollectFinished();
     PassOutcomes outcomes;
-    m_taskManager.requeueUnfinished(&outcomes);
+    taskManager_.requeueUnfinished(&outcomes);
     if (outcomes.advanced > 0) {
-        m_failedStreak = 0;
-        m_handOutTick = 0;
+        failedStreak_ = 0;
+        handOutTick_ = 0;
         return;
     }
-    m_failedStreak += outcomes.failed;
-    if (outcomes.failed > 0 && m_failedStreak >= m_threadCount)
-        m_handOutTick = std::max(m_handOutTick, platform::clock().tickCount() + handOutDelayMs(m_failedStreak - m_threadCount));
+    failedStreak_ += outcomes.failed;
+    if (outcomes.failed > 0 && failedStreak_ >= threadCount_)
+        handOutTick_ =
+            std::max(handOutTick_, platform::clock().tickCount() + handOutDelayMs(failedStreak_ - threadCount_));
 }
 
 void CDownloader::handOutTasks()
 {
     const uint64_t now = platform::clock().tickCount();
     // A waiting task stays in the list: no worker is held asleep for it.
-    if (m_failedStreak < m_threadCount) {
-        while (m_threadManager.HasIdleThread()) {
-            Task* task = m_taskManager.getReadyTask(now);
+    if (failedStreak_ < threadCount_) {
+        while (threadManager_.HasIdleThread()) {
+            Task* task = taskManager_.getReadyTask(now);
             if (!task) break;
-            m_threadManager.RunTask(task);
+            threadManager_.RunTask(task);
         }
         return;
     }
-    if (now < m_handOutTick || !m_threadManager.HasIdleThread()) return;
-    if (Task* task = m_taskManager.getReadyTask(now)) {
-        m_threadManager.RunTask(task);
-        m_handOutTick = now + handOutDelayMs(m_failedStreak - m_threadCount);
+    if (now < handOutTick_ || !threadManager_.HasIdleThread()) return;
+    if (Task* task = taskManager_.getReadyTask(now)) {
+        threadManager_.RunTask(task);
+        handOutTick_ = now + handOutDelayMs(failedStreak_ - threadCount_);
     }
 }
 
@@ -229,24 +234,27 @@ void CDownloader::stopPass()
 {
     // Busy workers give up their requests, keeping what they received; the stop does not wait for
     // the network.
-    m_threadManager.AbandonBusyThreads();
-    while (m_threadManager.HasBusyThread()) {
-        m_threadManager.CollectFinished();
-        m_taskManager.requeueUnfinished();
+    threadManager_.AbandonBusyThreads();
+    while (threadManager_.HasBusyThread()) {
+        threadManager_.CollectFinished();
+        taskManager_.requeueUnfinished();
         updateInfo();
-        if (m_threadManager.HasBusyThread()) m_threadManager.WaitForWorker(SchedulerPassMs);
+        if (threadManager_.HasBusyThread()) threadManager_.WaitForWorker(SchedulerPassMs);
     }
     joinBackgroundSave();
-    if (!m_taskManager.allDone()) {
-        LOG(INFO) << " Stopping Download," << "Mission Failed";
+    if (!taskManager_.allDone()) {
+        LOG(INFO) << " Stopping Download,"
+                  << "Mission Failed";
         saveTaskFile();
-    } else if (m_taskManager.taskCount() > 0 && !m_threadManager.cutFile(m_taskManager.contentLength())) {
-        LOG(INFO) << " [Error]: " << "download not cut to its length " << m_taskManager.contentLength();
+    } else if (taskManager_.taskCount() > 0 && !threadManager_.cutFile(taskManager_.contentLength())) {
+        LOG(INFO) << " [Error]: "
+                  << "download not cut to its length " << taskManager_.contentLength();
     }
-    m_threadManager.StopIdleThreads();
+    threadManager_.StopIdleThreads();
     updateInfo();
-    LOG(INFO) << " Stopping Download," << "Update DownloadInfo";
+    LOG(INFO) << " Stopping Download,"
+              << "Update DownloadInfo";
     saveTaskFile();
     LOG(INFO) << " Download Stopped\xA3\xA1";
-    m_progressed.set();
+    progressed_.set();
 }

@@ -11,9 +11,9 @@
 #include <string>
 #include <thread>
 
-#include "CDownloadTaskManager.h"
-#include "CDownloadThreadManager.h"
-#include "DownloadInfo.h"
+#include "src/CDownloadTaskManager.h"
+#include "src/CDownloadThreadManager.h"
+#include "src/DownloadInfo.h"
 
 // Downloader states.
 constexpr int DownloaderStopping = 0;
@@ -35,12 +35,12 @@ public:
     int stopDownload();
     int updateInfo();
 
-    int state() const { return m_state.load(); }
+    int state() const { return state_.load(); }
     // Whether this run had anything to fetch.
-    bool busy() const { return m_busy.load(); }
+    bool busy() const { return busy_.load(); }
     DownloadInfo info() const;
-    int64_t contentLength() const { return m_taskManager.contentLength(); }
-    int taskCount() const { return m_taskManager.taskCount(); }
+    int64_t contentLength() const { return taskManager_.contentLength(); }
+    int taskCount() const { return taskManager_.taskCount(); }
     // Waits for the scheduler thread to end (the owner's wait on its handle).
     void waitScheduler();
     // Pacing for an owner that watches the progress: returns at the next progress update or state
@@ -60,23 +60,23 @@ private:
     bool startBackgroundSave();
     void joinBackgroundSave();
 
-    std::string m_url;
-    std::string m_localPath;
-    std::string m_taskFilePath;
-    int m_threadCount;
-    std::atomic<int> m_state{DownloaderMade};
-    std::thread m_scheduler;
-    std::atomic<bool> m_busy{false};
-    mutable std::mutex m_infoMutex;
-    DownloadInfo m_info;
-    CDownloadTaskManager m_taskManager;
-    CDownloadThreadManager m_threadManager;
-    AutoResetEvent m_progressed;
-    std::once_flag m_joinOnce;
-    std::thread m_saver;
-    std::atomic<bool> m_saving{false};
+    std::string url_;
+    std::string localPath_;
+    std::string taskFilePath_;
+    int threadCount_;
+    std::atomic<int> state_{DownloaderMade};
+    std::thread scheduler_;
+    std::atomic<bool> busy_{false};
+    mutable std::mutex infoMutex_;
+    DownloadInfo info_;
+    CDownloadTaskManager taskManager_;
+    CDownloadThreadManager threadManager_;
+    AutoResetEvent progressed_;
+    std::once_flag joinOnce_;
+    std::thread saver_;
+    std::atomic<bool> saving_{false};
     // Scheduler thread only: the passes in a row that did not move their range, and the tick before
     // which nothing is handed out while every recent pass has failed.
-    int m_failedStreak = 0;
-    uint64_t m_handOutTick = 0;
+    int failedStreak_ = 0;
+    uint64_t handOutTick_ = 0;
 };

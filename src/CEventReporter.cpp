@@ -1,4 +1,4 @@
-#include "CEventReporter.h"
+#include "src/CEventReporter.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -7,9 +7,9 @@
 #include <mutex>
 #include <system_error>
 
-#include "FuntionImpl.h"
-#include "IWebLog.h"
-#include "WebLogText.h"
+#include "src/FuntionImpl.h"
+#include "weblog/IWebLog.h"
+#include "weblog/WebLogText.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/folders.h"
@@ -24,7 +24,10 @@ constexpr int IdentityCalls = 3;
 // network; past it the process ends without waiting further.
 constexpr std::chrono::milliseconds ShutdownBound{3000};
 
-const char* orEmpty(const char* text) { return text ? text : ""; }
+const char* orEmpty(const char* text)
+{
+    return text ? text : "";
+}
 
 }  // namespace
 
@@ -135,7 +138,10 @@ CEventReporter::CEventReporter() : state_(std::make_shared<State>()), shutdownBo
     }
 }
 
-CEventReporter::~CEventReporter() { shutdown(); }
+CEventReporter::~CEventReporter()
+{
+    shutdown();
+}
 
 void CEventReporter::shutdown()
 {
@@ -238,4 +244,7 @@ void CEventReporter::setReportIds(int softwareId, int siteId, int languageId, st
     s.downloadUrl = std::move(downloadUrl);
 }
 
-std::string CEventReporter::buildCustomDimensions() { return state_->customDimensions(); }
+std::string CEventReporter::buildCustomDimensions()
+{
+    return state_->customDimensions();
+}

@@ -22,8 +22,8 @@ public:
 
     int sendEvent(const char* category, const char* action, const char* label, bool immediate);
     // Queued: 0. Immediate: the hit's result, or -1 without a service client.
-    int sendEventEx(int value, const char* action, bool immediate, int extra, const char* extraText,
-                    const char* label, const char* category);
+    int sendEventEx(int value, const char* action, bool immediate, int extra, const char* extraText, const char* label,
+                    const char* category);
     void setReportIds(int softwareId, int siteId, int languageId, std::string version, std::string softwareName,
                       std::string downloadUrl);
     std::string buildCustomDimensions();

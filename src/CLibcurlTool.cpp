@@ -1,11 +1,11 @@
-#include "CLibcurlTool.h"
+#include "src/CLibcurlTool.h"
 
 #include <algorithm>
 
 #include <easylogging++.h>
 
-#include "CDownloadThread.h"
-#include "HttpResponse.h"
+#include "src/CDownloadThread.h"
+#include "src/HttpResponse.h"
 #include "net/CurlSetup.h"
 
 namespace {
@@ -70,45 +70,45 @@ void CLibcurlTool::globalInit()
     EnsureCurlGlobalInit();
 }
 
-CLibcurlTool::CLibcurlTool() : m_curl(nullptr), m_owned(true)
+CLibcurlTool::CLibcurlTool() : curl_(nullptr), owned_(true)
 {
     globalInit();
-    m_curl = curl_easy_init();
+    curl_ = curl_easy_init();
 }
 
-CLibcurlTool::CLibcurlTool(CURL* kept) : m_curl(kept), m_owned(false)
+CLibcurlTool::CLibcurlTool(CURL* kept) : curl_(kept), owned_(false)
 {
-    if (m_curl) curl_easy_reset(m_curl);
+    if (curl_) curl_easy_reset(curl_);
 }
 
 CLibcurlTool::~CLibcurlTool()
 {
-    if (m_owned && m_curl) curl_easy_cleanup(m_curl);
+    if (owned_ && curl_) curl_easy_cleanup(curl_);
 }
 
 CURLcode CLibcurlTool::httpRequest(const char* url, int64_t from, int64_t to, int headersOnly, std::string& out)
 {
     std::string text;
-    curl_easy_setopt(m_curl, CURLOPT_URL, url);
-    curl_easy_setopt(m_curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl_, CURLOPT_URL, url);
+    curl_easy_setopt(curl_, CURLOPT_NOSIGNAL, 1L);
     if (headersOnly == 1) {
-        curl_easy_setopt(m_curl, CURLOPT_NOBODY, 1L);
-        curl_easy_setopt(m_curl, CURLOPT_HEADER, 1L);
+        curl_easy_setopt(curl_, CURLOPT_NOBODY, 1L);
+        curl_easy_setopt(curl_, CURLOPT_HEADER, 1L);
     }
-    curl_easy_setopt(m_curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(m_curl, CURLOPT_MAXREDIRS, MaxRedirects);
-    curl_easy_setopt(m_curl, CURLOPT_WRITEFUNCTION, writeStreamFunc);
-    curl_easy_setopt(m_curl, CURLOPT_WRITEDATA, &text);
-    curl_easy_setopt(m_curl, CURLOPT_CONNECTTIMEOUT, ProbeConnectTimeoutSeconds);
-    curl_easy_setopt(m_curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(m_curl, CURLOPT_LOW_SPEED_TIME, ProbeLowSpeedSeconds);
-    const CURLcode verify = verifyPeers(m_curl);
+    curl_easy_setopt(curl_, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl_, CURLOPT_MAXREDIRS, MaxRedirects);
+    curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, writeStreamFunc);
+    curl_easy_setopt(curl_, CURLOPT_WRITEDATA, &text);
+    curl_easy_setopt(curl_, CURLOPT_CONNECTTIMEOUT, ProbeConnectTimeoutSeconds);
+    curl_easy_setopt(curl_, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(curl_, CURLOPT_LOW_SPEED_TIME, ProbeLowSpeedSeconds);
+    const CURLcode verify = verifyPeers(curl_);
     if (verify != CURLE_OK) {
         figureError(verify);
         return verify;
     }
 
-    const CURLcode result = curl_easy_perform(m_curl);
+    const CURLcode result = curl_easy_perform(curl_);
     const size_t bound = to > from ? static_cast<size_t>(to - from) : 0;
     out.assign(text, 0, std::min(bound, text.size()));
     if (result != CURLE_OK) figureError(result);
@@ -134,35 +134,35 @@ CURLcode CLibcurlTool::httpDownloadContent(const char* url, int64_t from, int64_
               << range;
 
     curl_slist* headers = curl_slist_append(nullptr, RangeUserAgent);
-    curl_easy_setopt(m_curl, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(m_curl, CURLOPT_URL, url);
-    curl_easy_setopt(m_curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(m_curl, CURLOPT_RANGE, range.c_str());
-    curl_easy_setopt(m_curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(m_curl, CURLOPT_MAXREDIRS, MaxRedirects);
-    curl_easy_setopt(m_curl, CURLOPT_WRITEFUNCTION, downloadFunc);
-    curl_easy_setopt(m_curl, CURLOPT_WRITEDATA, worker);
-    curl_easy_setopt(m_curl, CURLOPT_BUFFERSIZE, RangeReceiveBuffer);
-    curl_easy_setopt(m_curl, CURLOPT_TIMEOUT, RangeTimeoutSeconds);
-    curl_easy_setopt(m_curl, CURLOPT_CONNECTTIMEOUT, RangeConnectTimeoutSeconds);
-    curl_easy_setopt(m_curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(m_curl, CURLOPT_LOW_SPEED_TIME, RangeTimeoutSeconds);
+    curl_easy_setopt(curl_, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(curl_, CURLOPT_URL, url);
+    curl_easy_setopt(curl_, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl_, CURLOPT_RANGE, range.c_str());
+    curl_easy_setopt(curl_, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl_, CURLOPT_MAXREDIRS, MaxRedirects);
+    curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, downloadFunc);
+    curl_easy_setopt(curl_, CURLOPT_WRITEDATA, worker);
+    curl_easy_setopt(curl_, CURLOPT_BUFFERSIZE, RangeReceiveBuffer);
+    curl_easy_setopt(curl_, CURLOPT_TIMEOUT, RangeTimeoutSeconds);
+    curl_easy_setopt(curl_, CURLOPT_CONNECTTIMEOUT, RangeConnectTimeoutSeconds);
+    curl_easy_setopt(curl_, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(curl_, CURLOPT_LOW_SPEED_TIME, RangeTimeoutSeconds);
     // Error pages never reach the file: libcurl ends such a transfer before its body.
-    curl_easy_setopt(m_curl, CURLOPT_FAILONERROR, 1L);
-    curl_easy_setopt(m_curl, CURLOPT_HEADERFUNCTION, rangeHeaderFunc);
-    curl_easy_setopt(m_curl, CURLOPT_HEADERDATA, &worker->transfer().response);
-    curl_easy_setopt(m_curl, CURLOPT_XFERINFOFUNCTION, rangeProgressFunc);
-    curl_easy_setopt(m_curl, CURLOPT_XFERINFODATA, worker);
-    curl_easy_setopt(m_curl, CURLOPT_NOPROGRESS, 0L);
-    const CURLcode verify = verifyPeers(m_curl);
+    curl_easy_setopt(curl_, CURLOPT_FAILONERROR, 1L);
+    curl_easy_setopt(curl_, CURLOPT_HEADERFUNCTION, rangeHeaderFunc);
+    curl_easy_setopt(curl_, CURLOPT_HEADERDATA, &worker->transfer().response);
+    curl_easy_setopt(curl_, CURLOPT_XFERINFOFUNCTION, rangeProgressFunc);
+    curl_easy_setopt(curl_, CURLOPT_XFERINFODATA, worker);
+    curl_easy_setopt(curl_, CURLOPT_NOPROGRESS, 0L);
+    const CURLcode verify = verifyPeers(curl_);
     if (verify != CURLE_OK) {
         figureError(verify);
         curl_slist_free_all(headers);
         return verify;
     }
 
-    const CURLcode result = curl_easy_perform(m_curl);
-    curl_easy_setopt(m_curl, CURLOPT_HTTPHEADER, nullptr);
+    const CURLcode result = curl_easy_perform(curl_);
+    curl_easy_setopt(curl_, CURLOPT_HTTPHEADER, nullptr);
     curl_slist_free_all(headers);
     if (result != CURLE_OK) figureError(result);
     return result;

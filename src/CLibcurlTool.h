@@ -37,8 +37,8 @@ public:
     static int figureError(CURLcode code);
 
 private:
-    CURL* m_curl;
-    bool m_owned;
+    CURL* curl_;
+    bool owned_;
 };
 
 // libcurl write callbacks: append to a std::string.

@@ -1,4 +1,4 @@
-#include "CTaskManager.h"
+#include "src/CTaskManager.h"
 
 #include <algorithm>
 #include <iterator>
@@ -25,21 +25,21 @@ uint64_t CTaskManager::taskRetryDelayMs(int failedPasses)
 
 Task* CTaskManager::getTask()
 {
-    if (m_pendingList.empty()) return nullptr;
-    Task* task = m_pendingList.back();
-    m_pendingList.pop_back();
+    if (pendingList_.empty()) return nullptr;
+    Task* task = pendingList_.back();
+    pendingList_.pop_back();
     task->TaskStatus.store(TaskStatusHandedOut);
     task->HandedOutPos = task->DownloadedPos.load();
-    m_doneList.push_back(task);
+    doneList_.push_back(task);
     return task;
 }
 
 Task* CTaskManager::getReadyTask(uint64_t now)
 {
-    for (auto it = m_pendingList.rbegin(); it != m_pendingList.rend(); ++it) {
+    for (auto it = pendingList_.rbegin(); it != pendingList_.rend(); ++it) {
         if ((*it)->RetryTick > now) continue;
         // Moved to the end, so getTask hands it out and the others keep their order.
-        std::rotate(std::prev(it.base()), it.base(), m_pendingList.end());
+        std::rotate(std::prev(it.base()), it.base(), pendingList_.end());
         return getTask();
     }
     return nullptr;
@@ -48,34 +48,34 @@ Task* CTaskManager::getReadyTask(uint64_t now)
 int CTaskManager::addPendingTask(Task* task)
 {
     if (!task) return 0;
-    m_pendingList.push_back(task);
+    pendingList_.push_back(task);
     return 1;
 }
 
 int CTaskManager::addDoneTask(Task* task)
 {
     if (!task) return 0;
-    m_doneList.push_back(task);
+    doneList_.push_back(task);
     return 1;
 }
 
 int CTaskManager::addTask(Task* task)
 {
     if (!task) return 0;
-    m_allTasks.emplace_back(task);
+    allTasks_.emplace_back(task);
     if (task->TaskStatus.load() == TaskStatusDone) return addDoneTask(task);
     return addPendingTask(task);
 }
 
 int CTaskManager::hasPendingTask()
 {
-    return m_pendingList.empty() ? 0 : 1;
+    return pendingList_.empty() ? 0 : 1;
 }
 
 int CTaskManager::notAllDone()
 {
-    if (!m_pendingList.empty()) return 1;
-    for (Task* task : m_doneList)
+    if (!pendingList_.empty()) return 1;
+    for (Task* task : doneList_)
         if (task->TaskStatus.load() != TaskStatusDone) return 1;
     return 0;
 }
@@ -85,8 +85,8 @@ int CTaskManager::requeueUnfinished(PassOutcomes* outcomes)
     const uint64_t now = platform::clock().tickCount();
     PassOutcomes seen;
     std::vector<Task*> kept;
-    kept.reserve(m_doneList.size());
-    for (Task* task : m_doneList) {
+    kept.reserve(doneList_.size());
+    for (Task* task : doneList_) {
         const int status = task->TaskStatus.load();
         if (status == TaskStatusDone || status == TaskStatusHandedOut) {
             kept.push_back(task);
@@ -104,16 +104,16 @@ int CTaskManager::requeueUnfinished(PassOutcomes* outcomes)
             task->FailedPasses = advanced ? 1 : task->FailedPasses + 1;
             task->RetryTick = now + taskRetryDelayMs(task->FailedPasses);
         }
-        m_pendingList.push_back(task);
+        pendingList_.push_back(task);
     }
-    m_doneList.swap(kept);
+    doneList_.swap(kept);
     if (outcomes) *outcomes = seen;
     return 1;
 }
 
 int CTaskManager::allDone()
 {
-    return std::all_of(m_allTasks.begin(), m_allTasks.end(),
+    return std::all_of(allTasks_.begin(), allTasks_.end(),
                        [](const std::unique_ptr<Task>& t) { return t->TaskStatus.load() == TaskStatusDone; })
                ? 1
                : 0;
@@ -122,22 +122,22 @@ int CTaskManager::allDone()
 int64_t CTaskManager::downloadedBytes()
 {
     int64_t sum = 0;
-    for (const auto& task : m_allTasks) sum += task->DownloadedPos.load() - task->StartPos + 1;
+    for (const auto& task : allTasks_) sum += task->DownloadedPos.load() - task->StartPos + 1;
     return sum;
 }
 
 int CTaskManager::totalRequests()
 {
     int sum = 0;
-    for (const auto& task : m_allTasks) sum += task->RequestTimes.load();
+    for (const auto& task : allTasks_) sum += task->RequestTimes.load();
     return sum;
 }
 
 int CTaskManager::clearTasks()
 {
-    m_doneList.clear();
-    m_pendingList.clear();
-    m_allTasks.clear();
-    m_taskCount.store(0);
+    doneList_.clear();
+    pendingList_.clear();
+    allTasks_.clear();
+    taskCount_.store(0);
     return 1;
 }

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "Task.h"
+#include "src/Task.h"
 
 // What the passes collected by one requeue did: moved their range forward, or not.
 struct PassOutcomes {
@@ -43,19 +43,19 @@ public:
     int totalRequests();
     int clearTasks();
 
-    int taskCount() const { return m_taskCount.load(); }
+    int taskCount() const { return taskCount_.load(); }
     // All tasks in file order; the records stay owned by the manager.
-    const std::vector<std::unique_ptr<Task>>& tasks() const { return m_allTasks; }
+    const std::vector<std::unique_ptr<Task>>& tasks() const { return allTasks_; }
 
     // The wait of a task after its `failedPasses`-th unfinished pass in a row (1 and up).
     static uint64_t taskRetryDelayMs(int failedPasses);
 
 protected:
-    void setTaskCount(int count) { m_taskCount.store(count); }
+    void setTaskCount(int count) { taskCount_.store(count); }
 
 private:
-    std::vector<std::unique_ptr<Task>> m_allTasks;
-    std::vector<Task*> m_doneList;
-    std::vector<Task*> m_pendingList;
-    std::atomic<int> m_taskCount{0};
+    std::vector<std::unique_ptr<Task>> allTasks_;
+    std::vector<Task*> doneList_;
+    std::vector<Task*> pendingList_;
+    std::atomic<int> taskCount_{0};
 };

@@ -1,13 +1,13 @@
-#include "CThread.h"
+#include "src/CThread.h"
 
 #include <system_error>
 
 #include <easylogging++.h>
 
 CThread::CThread(std::mutex* writeMutex, AutoResetEvent* runFinished)
-    : m_writeMutex(writeMutex), m_runFinished(runFinished)
-{
-}
+    : writeMutex_(writeMutex),
+      runFinished_(runFinished)
+{}
 
 CThread::~CThread()
 {
@@ -22,7 +22,7 @@ int CThread::Run()
 int CThread::Start()
 {
     try {
-        m_thread = std::thread(&CThread::ThreadFunc, this);
+        thread_ = std::thread(&CThread::ThreadFunc, this);
     } catch (const std::system_error& e) {
         LOG(INFO) << " [Error]: worker thread not started: " << e.what();
         return 0;
@@ -32,14 +32,14 @@ int CThread::Start()
 
 int CThread::SetTask(Task* task)
 {
-    m_task = task;
+    task_ = task;
     return 1;
 }
 
 int CThread::Wake()
 {
-    m_state.store(ThreadStateRun);
-    m_wake.set();
+    state_.store(ThreadStateRun);
+    wake_.set();
     return 1;
 }
 
@@ -52,17 +52,17 @@ int CThread::RunTask(Task* task)
 
 int CThread::Leave()
 {
-    m_state.store(ThreadStateLeave);
-    m_wake.set();
+    state_.store(ThreadStateLeave);
+    wake_.set();
     return 1;
 }
 
 void CThread::Quit()
 {
-    if (!m_thread.joinable()) return;
-    m_quit.store(true);
-    m_wake.set();
-    m_thread.join();
+    if (!thread_.joinable()) return;
+    quit_.store(true);
+    wake_.set();
+    thread_.join();
 }
 
 unsigned CThread::ThreadFunc(void* worker)
@@ -70,16 +70,16 @@ unsigned CThread::ThreadFunc(void* worker)
     auto* self = static_cast<CThread*>(worker);
     for (;;) {
         LOG(INFO) << " The Adrress of p is: " << worker;
-        if (self->m_quit.load()) return 1;
-        const int state = self->m_state.load();
+        if (self->quit_.load()) return 1;
+        const int state = self->state_.load();
         if (state == ThreadStateIdle) {
-            self->m_wake.wait();
+            self->wake_.wait();
         } else if (state == ThreadStateLeave) {
             return 1;
         } else {
             self->Run();
-            self->m_state.store(ThreadStateIdle);
-            if (self->m_runFinished) self->m_runFinished->set();
+            self->state_.store(ThreadStateIdle);
+            if (self->runFinished_) self->runFinished_->set();
         }
     }
 }

@@ -5,8 +5,8 @@
 #include <mutex>
 #include <thread>
 
-#include "AutoResetEvent.h"
-#include "Task.h"
+#include "src/AutoResetEvent.h"
+#include "src/Task.h"
 
 // Worker states.
 constexpr int ThreadStateLeave = 0;  // leave the loop
@@ -33,26 +33,26 @@ public:
     int Leave();
     static unsigned ThreadFunc(void* worker);
 
-    int state() const { return m_state.load(); }
-    void setState(int state) { m_state.store(state); }
-    Task* currentTask() const { return m_task; }
+    int state() const { return state_.load(); }
+    void setState(int state) { state_.store(state); }
+    Task* currentTask() const { return task_; }
     // Ends the thread whatever its state (after a run in progress) and waits for it.
     void Quit();
     // Asks a run in progress, and any later one, to give up its work early; the thread stays.
-    void Abandon() { m_abandon.store(true); }
+    void Abandon() { abandon_.store(true); }
 
 protected:
-    std::mutex* writeMutex() const { return m_writeMutex; }
-    bool quitting() const { return m_quit.load(); }
-    bool abandonRequested() const { return m_abandon.load(); }
+    std::mutex* writeMutex() const { return writeMutex_; }
+    bool quitting() const { return quit_.load(); }
+    bool abandonRequested() const { return abandon_.load(); }
 
 private:
-    std::thread m_thread;
-    std::atomic<int> m_state{ThreadStateIdle};
-    Task* m_task = nullptr;
-    std::mutex* m_writeMutex;
-    AutoResetEvent m_wake;
-    AutoResetEvent* m_runFinished;
-    std::atomic<bool> m_quit{false};
-    std::atomic<bool> m_abandon{false};
+    std::thread thread_;
+    std::atomic<int> state_{ThreadStateIdle};
+    Task* task_ = nullptr;
+    std::mutex* writeMutex_;
+    AutoResetEvent wake_;
+    AutoResetEvent* runFinished_;
+    std::atomic<bool> quit_{false};
+    std::atomic<bool> abandon_{false};
 };

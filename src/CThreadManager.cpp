@@ -1,4 +1,4 @@
-#include "CThreadManager.h"
+#include "src/CThreadManager.h"
 
 CThreadManager::~CThreadManager()
 {
@@ -22,22 +22,22 @@ int CThreadManager::AddStartedThreads(std::vector<std::unique_ptr<CThread>> work
     }
     const int count = static_cast<int>(workers.size());
     for (auto& worker : workers) {
-        m_idle.push_back(worker.get());
-        m_threads.push_back(std::move(worker));
+        idle_.push_back(worker.get());
+        threads_.push_back(std::move(worker));
     }
     return count;
 }
 
 void CThreadManager::QuitAll()
 {
-    for (auto& worker : m_threads) worker->Quit();
+    for (auto& worker : threads_) worker->Quit();
 }
 
 CThread* CThreadManager::TakeIdleThread()
 {
-    if (m_idle.empty()) return nullptr;
-    CThread* worker = m_idle.back();
-    m_idle.pop_back();
+    if (idle_.empty()) return nullptr;
+    CThread* worker = idle_.back();
+    idle_.pop_back();
     return worker;
 }
 
@@ -46,26 +46,26 @@ int CThreadManager::RunTask(Task* task)
     CThread* worker = TakeIdleThread();
     if (!worker) return 0;
     worker->RunTask(task);
-    m_busy.push_back(worker);
+    busy_.push_back(worker);
     return 1;
 }
 
 int CThreadManager::CollectFinished()
 {
     std::vector<CThread*> stillBusy;
-    for (CThread* worker : m_busy) {
+    for (CThread* worker : busy_) {
         if (worker->state() == ThreadStateIdle)
-            m_idle.push_back(worker);
+            idle_.push_back(worker);
         else
             stillBusy.push_back(worker);
     }
-    m_busy.swap(stillBusy);
+    busy_.swap(stillBusy);
     return 1;
 }
 
 int CThreadManager::StopIdleThreads()
 {
-    for (CThread* worker : m_idle) {
+    for (CThread* worker : idle_) {
         worker->Leave();
     }
     return 1;
@@ -73,16 +73,16 @@ int CThreadManager::StopIdleThreads()
 
 int CThreadManager::AbandonBusyThreads()
 {
-    for (CThread* worker : m_busy) worker->Abandon();
+    for (CThread* worker : busy_) worker->Abandon();
     return 1;
 }
 
 int CThreadManager::HasBusyThread()
 {
-    return m_busy.empty() ? 0 : 1;
+    return busy_.empty() ? 0 : 1;
 }
 
 int CThreadManager::HasIdleThread()
 {
-    return m_idle.empty() ? 0 : 1;
+    return idle_.empty() ? 0 : 1;
 }

@@ -6,8 +6,8 @@
 #include <mutex>
 #include <vector>
 
-#include "AutoResetEvent.h"
-#include "CThread.h"
+#include "src/AutoResetEvent.h"
+#include "src/CThread.h"
 
 class CThreadManager {
 public:
@@ -30,8 +30,8 @@ public:
 
     // Pacing for the scheduler: returns when a worker finished a run, WakeWaiter was called, or the
     // time ran out.
-    void WaitForWorker(unsigned milliseconds) { m_runFinished.waitFor(milliseconds); }
-    void WakeWaiter() { m_runFinished.set(); }
+    void WaitForWorker(unsigned milliseconds) { runFinished_.waitFor(milliseconds); }
+    void WakeWaiter() { runFinished_.set(); }
 
 protected:
     // Starts the workers and keeps them idle; on a failed start ends those already started.
@@ -40,14 +40,14 @@ protected:
     // workers use.
     void QuitAll();
 
-    std::mutex* writeMutex() { return &m_writeMutex; }
-    AutoResetEvent* runFinished() { return &m_runFinished; }
+    std::mutex* writeMutex() { return &writeMutex_; }
+    AutoResetEvent* runFinished() { return &runFinished_; }
 
 private:
     // Guards the seek and write of one received block and the task's position; in-process only.
-    std::mutex m_writeMutex;
-    AutoResetEvent m_runFinished;
-    std::vector<std::unique_ptr<CThread>> m_threads;
-    std::vector<CThread*> m_idle;
-    std::vector<CThread*> m_busy;
+    std::mutex writeMutex_;
+    AutoResetEvent runFinished_;
+    std::vector<std::unique_ptr<CThread>> threads_;
+    std::vector<CThread*> idle_;
+    std::vector<CThread*> busy_;
 };

@@ -1,4 +1,4 @@
-#include "DownLoadImpl.h"
+#include "src/DownLoadImpl.h"
 
 #include <cerrno>
 #include <cmath>
@@ -7,11 +7,11 @@
 
 #include <easylogging++.h>
 
-#include "CDownloader.h"
-#include "CEventReporter.h"
-#include "FuntionImpl.h"
-#include "IDownloadProgressSink.h"
-#include "MD5.h"
+#include "src/CDownloader.h"
+#include "src/CEventReporter.h"
+#include "src/FuntionImpl.h"
+#include "src/IDownloadProgressSink.h"
+#include "src/MD5.h"
 #include "platform/clock.h"
 #include "platform/codepage.h"
 #include "platform/errors.h"
@@ -83,9 +83,10 @@ class DownloadWatch {
 public:
     // Takes the start tick: the first step (on a resume, every byte already on disk) has a rate.
     DownloadWatch(CDownloader& downloader, bool cdn)
-        : m_downloader(downloader), m_cdn(cdn), m_previousTick(platform::clock().tickCount())
-    {
-    }
+        : downloader_(downloader),
+          cdn_(cdn),
+          previousTick_(platform::clock().tickCount())
+    {}
 
     bool networkGone() const { return !platform::network().isAlive(); }
 
@@ -94,50 +95,50 @@ public:
     {
         const int64_t b = info.downloadedBytes;
         // Signed: the record's tick may still be the one from before the start.
-        const int64_t sinceStep = static_cast<int64_t>(info.tick) - static_cast<int64_t>(m_previousTick);
-        if (b > m_previousBytes) {
-            if (sinceStep > 0) m_rates.add(b - m_previousBytes, sinceStep);
-            m_previousBytes = b;
-            m_previousTick = info.tick;
+        const int64_t sinceStep = static_cast<int64_t>(info.tick) - static_cast<int64_t>(previousTick_);
+        if (b > previousBytes_) {
+            if (sinceStep > 0) rates_.add(b - previousBytes_, sinceStep);
+            previousBytes_ = b;
+            previousTick_ = info.tick;
             return false;
         }
-        if (b != m_previousBytes) return false;
-        if (sinceStep >= NoSpeedEventMs && !m_noSpeedSent) {
+        if (b != previousBytes_) return false;
+        if (sinceStep >= NoSpeedEventMs && !noSpeedSent_) {
             CEventReporter::getInstance()->sendEventEx(0, "NoDownloadSpeed", false, 0, "", "", "DownloaderInfo00");
-            m_noSpeedSent = true;
+            noSpeedSent_ = true;
         }
         return sinceStep >= StallLimitMs;
     }
 
     bool overCdnCap(const DownloadInfo& info) const
     {
-        if (!m_cdn || info.totalRequests <= CdnRequestsPerTask * m_downloader.taskCount()) return false;
-        LOG(INFO) << " ---cdn fail:" << info.totalRequests << " > 3 * " << m_downloader.taskCount();
+        if (!cdn_ || info.totalRequests <= CdnRequestsPerTask * downloader_.taskCount()) return false;
+        LOG(INFO) << " ---cdn fail:" << info.totalRequests << " > 3 * " << downloader_.taskCount();
         return true;
     }
 
     // The scheduler found every task done: the file is complete, or it fell short.
     int finish()
     {
-        m_downloader.waitScheduler();
-        m_downloader.updateInfo();
-        const int64_t length = m_downloader.contentLength();
-        if (m_downloader.info().downloadedBytes < length) return DownloadIncomplete;
-        if (!m_downloader.busy()) {
+        downloader_.waitScheduler();
+        downloader_.updateInfo();
+        const int64_t length = downloader_.contentLength();
+        if (downloader_.info().downloadedBytes < length) return DownloadIncomplete;
+        if (!downloader_.busy()) {
             publishProgress(length, length);
             return DownloadComplete;
         }
-        reportSpeed(m_downloader.info(), m_cdn, m_rates);
+        reportSpeed(downloader_.info(), cdn_, rates_);
         return DownloadComplete;
     }
 
 private:
-    CDownloader& m_downloader;
-    bool m_cdn;
-    int64_t m_previousBytes = 0;
-    uint64_t m_previousTick;
-    bool m_noSpeedSent = false;
-    StepRates m_rates;
+    CDownloader& downloader_;
+    bool cdn_;
+    int64_t previousBytes_ = 0;
+    uint64_t previousTick_;
+    bool noSpeedSent_ = false;
+    StepRates rates_;
 };
 
 // The system's code for a failed open, from what the C library reported.
@@ -145,7 +146,8 @@ platform::Win32Error openError(int error, const std::wstring& path)
 {
     if (error == ENOENT) {
         const size_t slash = path.find_last_of(L"\\/");
-        const bool folderExists = slash == std::wstring::npos || platform::fileSystem().isDirectory(path.substr(0, slash + 1));
+        const bool folderExists =
+            slash == std::wstring::npos || platform::fileSystem().isDirectory(path.substr(0, slash + 1));
         return folderExists ? platform::err::FileNotFound : platform::err::PathNotFound;
     }
     return platform::err::AccessDenied;

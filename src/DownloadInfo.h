@@ -5,10 +5,10 @@
 #include <string>
 
 struct DownloadInfo {
-    uint64_t tick = 0;                // monotonic milliseconds of the last update
+    uint64_t tick = 0;  // monotonic milliseconds of the last update
     int64_t downloadedBytes = 0;
     std::string speedText = "0.0B/S";  // since the previous update
-    double percentage = 0.0;          // two decimals
+    double percentage = 0.0;           // two decimals
     int64_t downloadMilliseconds = 0;  // accumulated over every run of this download
     std::string averageSpeedText = "0.0B/S";
     int totalRequests = 0;

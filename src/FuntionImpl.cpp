@@ -1,4 +1,4 @@
-#include "FuntionImpl.h"
+#include "src/FuntionImpl.h"
 
 #include <cmath>
 #include <cstdio>
@@ -9,7 +9,7 @@
 
 #include <easylogging++.h>
 
-#include "BrandProfile.h"
+#include "src/BrandProfile.h"
 #include "platform/codepage.h"
 #include "platform/errors.h"
 #include "platform/files.h"
@@ -218,8 +218,7 @@ std::string osNameFromVersionRecord()
         if (info.minor == 0) return "Windows 2000";
         if (info.minor == 1) return "Windows XP";
         if (info.minor == 2) {
-            if (workstation &&
-                platform::systemInfo().processorArchitecture() == platform::ProcessorArchitectureAmd64) {
+            if (workstation && platform::systemInfo().processorArchitecture() == platform::ProcessorArchitectureAmd64) {
                 return "Windows XP Professional x64 Edition";
             }
             if (platform::systemInfo().systemMetric(platform::SmServerR2) == 0) return "Windows Server 2003";
@@ -231,8 +230,7 @@ std::string osNameFromVersionRecord()
         if (info.minor == 1) return workstation ? "Windows 7" : "Windows Server 2008 R2";
         if (info.minor == 2) return workstation ? "Windows 8" : "Windows Server 2012";
         return "";
-    default:
-        return "Error";
+    default: return "Error";
     }
 }
 
@@ -264,18 +262,16 @@ std::string signatureMessage(platform::HResult result, platform::Win32Error last
     using namespace platform::hr;
     const uint32_t error = static_cast<uint32_t>(lastError);
     switch (result) {
-    case Ok:
-        return "The file \"" + path + "\" is signed and the signature was verified.";
+    case Ok: return "The file \"" + path + "\" is signed and the signature was verified.";
     case TrustNoSignature:
-        if (error == static_cast<uint32_t>(TrustNoSignature) || error == static_cast<uint32_t>(TrustSubjectFormUnknown) ||
+        if (error == static_cast<uint32_t>(TrustNoSignature) ||
+            error == static_cast<uint32_t>(TrustSubjectFormUnknown) ||
             error == static_cast<uint32_t>(TrustProviderUnknown)) {
             return "The file \"" + path + "\" is not signed.";
         }
         return "An unknown error occurred trying to verify the signature of the \"" + path + "\" file.";
-    case TrustExplicitDistrust:
-        return "The signature is present, but specifically disallowed.";
-    case TrustSubjectNotTrusted:
-        return "The signature is present, but not trusted.";
+    case TrustExplicitDistrust: return "The signature is present, but specifically disallowed.";
+    case TrustSubjectNotTrusted: return "The signature is present, but not trusted.";
     case CryptSecuritySettings:
         return "CRYPT_E_SECURITY_SETTINGS - The hash representing the subject or the publisher wasn't explicitly "
                "trusted by the admin and admin policy has disabled user trust. No signature, publisher or timestamp "
@@ -288,7 +284,10 @@ std::string signatureMessage(platform::HResult result, platform::Win32Error last
     }
 }
 
-bool containsText(const std::wstring& line, const wchar_t* text) { return line.find(text) != std::wstring::npos; }
+bool containsText(const std::wstring& line, const wchar_t* text)
+{
+    return line.find(text) != std::wstring::npos;
+}
 
 // One line of the data file as a text-mode stream gives it: UTF-8 decoded, CR LF as LF,
 // the end-of-line character kept. False at the end of the file.
@@ -464,9 +463,9 @@ bool FuntionImpl::VerifyEmbeddedSignature(const wchar_t* filePath)
     if (result == platform::hr::Ok && (verdict.signerName != brand.expectedPublisher ||
                                        verdict.signerOrganization != brand.expectedPublisherOrganization)) {
         LOG(INFO) << " VerifyEmbeddedSignature publisher is \"CN=" << WideToUtf8(verdict.signerName)
-                  << ", O=" << WideToUtf8(verdict.signerOrganization) << "\", expected \"CN="
-                  << WideToUtf8(brand.expectedPublisher) << ", O=" << WideToUtf8(brand.expectedPublisherOrganization)
-                  << "\"";
+                  << ", O=" << WideToUtf8(verdict.signerOrganization)
+                  << "\", expected \"CN=" << WideToUtf8(brand.expectedPublisher)
+                  << ", O=" << WideToUtf8(brand.expectedPublisherOrganization) << "\"";
         result = platform::hr::TrustSubjectNotTrusted;
     }
     const std::string message = signatureMessage(result, verdict.lastError, WideToUtf8(path));

@@ -28,8 +28,7 @@ public:
     // Strings of at most 260 bytes of stored data; "" on any failure.
     static std::wstring ReadRegString(platform::RegRoot root, std::wstring subkey, std::wstring valueName);
     // REG_SZ without terminator; true when written.
-    static bool WriteRegString(platform::RegRoot root, std::wstring subkey, std::wstring valueName,
-                               std::wstring value);
+    static bool WriteRegString(platform::RegRoot root, std::wstring subkey, std::wstring valueName, std::wstring value);
 
     static std::string GetFileVersion(const wchar_t* path);  // "a.b.c.d", "" without version resource
     // Display-mode pixels over the logical monitor width; the outs get the mode's size.
@@ -60,6 +59,5 @@ public:
     // The text of the label `key` on the page `page` of the language file of `languageIndex`
     // (0-19) in the skin archive, into `out` and returned; "" when the index, the file, the page
     // or the key is not there. The file is read anew on every call.
-    static std::wstring GetLanguageText(std::wstring& out, const wchar_t* page, const wchar_t* key,
-                                        int languageIndex);
+    static std::wstring GetLanguageText(std::wstring& out, const wchar_t* page, const wchar_t* key, int languageIndex);
 };

@@ -1,21 +1,20 @@
 #include <memory>
 #include <string>
 
-#include "FuntionImpl.h"
-#include "LanguageIndex.h"
+#include "src/FuntionImpl.h"
+#include "src/LanguageIndex.h"
 #include "uikit/Control.h"
 #include "uikit/DialogBuilder.h"
 #include "uikit/ResourceRegistry.h"
 
 namespace {
 // The skin archive every window reads: resource "ZIPRES" 138.
-constexpr unsigned kSkinArchiveId = 138;
-constexpr const wchar_t* kLanguageFolder = L"language\\";
+constexpr unsigned SkinArchiveId = 138;
+constexpr const wchar_t* LanguageFolder = L"language\\";
 }  // namespace
 
 // Parsed anew on every call and without shared state, so any thread may ask.
-std::wstring FuntionImpl::GetLanguageText(std::wstring& out, const wchar_t* page, const wchar_t* key,
-                                          int languageIndex)
+std::wstring FuntionImpl::GetLanguageText(std::wstring& out, const wchar_t* page, const wchar_t* key, int languageIndex)
 {
     out.clear();
     const wchar_t* fileName = LanguageFileName(languageIndex);
@@ -23,12 +22,12 @@ std::wstring FuntionImpl::GetLanguageText(std::wstring& out, const wchar_t* page
         return out;
     }
     std::shared_ptr<const uikit::Archive> archive =
-        uikit::ResourceRegistry::OpenArchive(uikit::ResourceRegistry::kZipResourceType, kSkinArchiveId);
+        uikit::ResourceRegistry::OpenArchive(uikit::ResourceRegistry::ZipResourceType, SkinArchiveId);
     if (!archive) {
         return out;
     }
     uikit::DialogBuilder builder;
-    std::unique_ptr<uikit::Control> root = builder.Create(std::wstring(kLanguageFolder) + fileName, archive.get());
+    std::unique_ptr<uikit::Control> root = builder.Create(std::wstring(LanguageFolder) + fileName, archive.get());
     if (!root) {
         return out;
     }

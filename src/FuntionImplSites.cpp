@@ -1,5 +1,5 @@
 // The site tables behind the analytics dimensions cd2 (channel) and cd3 (site label).
-#include "FuntionImpl.h"
+#include "src/FuntionImpl.h"
 
 #include <cstdio>
 
@@ -27,7 +27,10 @@ const char* const SecondEngineMarker = "bing";
 const char* const SecondEngineLabel = "VK-Bing";
 const char* const SecondOnlineBrandEngineLabel = "Quillara-Net-Google";
 
-bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+bool contains(const std::string& text, const std::string& part)
+{
+    return text.find(part) != std::string::npos;
+}
 
 // "_marker_" or "_marker." anywhere in the URL.
 bool hasEngineMarker(const std::string& url, const char* marker)
@@ -52,10 +55,8 @@ std::string FuntionImpl::GetChannelType(int siteId)
     case 106:
     case 116:
     case 125:
-    case 126:
-        return "PPC";
-    default:
-        return "SEO";
+    case 126: return "PPC";
+    default: return "SEO";
     }
 }
 
@@ -63,39 +64,27 @@ std::string FuntionImpl::GetSiteName(int siteId, std::string downloadUrl)
 {
     const std::string url = lowerAscii(downloadUrl);
     switch (siteId) {
-    case 101:
-        return MakerShortForm;
-    case 102:
-        return SecondBrandName;
-    case 103:
-        return ProductLine;
-    case 105:
-        return SecondProductLine;
+    case 101: return MakerShortForm;
+    case 102: return SecondBrandName;
+    case 103: return ProductLine;
+    case 105: return SecondProductLine;
     case 106:
         if (hasEngineMarker(url, FirstEngineMarker)) return FirstEngineLabel;
         if (hasEngineMarker(url, SecondEngineMarker)) return SecondEngineLabel;
         return std::string(MakerShortForm) + NetworkSuffix;
-    case 111:
-        return FurtherBrand;
-    case 114:
-        return TwoLetterBrandCode;
-    case 116:
-        return std::string(TwoLetterBrandCode) + NetworkSuffix;
-    case 118:
-        return ChineseSiteCode;
-    case 123:
-        return contains(url, "_online") ? std::string(OnlineBrand) + OnlineSuffix : OnlineBrand;
-    case 124:
-        return SecondOnlineBrand;
-    case 125:
-        return std::string(OnlineBrand) + NetworkSuffix;
+    case 111: return FurtherBrand;
+    case 114: return TwoLetterBrandCode;
+    case 116: return std::string(TwoLetterBrandCode) + NetworkSuffix;
+    case 118: return ChineseSiteCode;
+    case 123: return contains(url, "_online") ? std::string(OnlineBrand) + OnlineSuffix : OnlineBrand;
+    case 124: return SecondOnlineBrand;
+    case 125: return std::string(OnlineBrand) + NetworkSuffix;
     case 126:
         if (contains(url, std::string("_") + SecondOnlineBrandWord + FirstEngineMarker + ".")) {
             return SecondOnlineBrandEngineLabel;
         }
         return std::string(SecondOnlineBrand) + NetworkSuffix;
-    case 127:
-        return FurtherBrandCode;
+    case 127: return FurtherBrandCode;
     default: {
         char text[16];
         std::snprintf(text, sizeof text, "%d", siteId);

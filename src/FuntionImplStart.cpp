@@ -1,5 +1,5 @@
 // The product start, apart from the other helpers because its failure goes to the event reporter.
-#include "FuntionImpl.h"
+#include "src/FuntionImpl.h"
 
 #include <cstdio>
 #include <memory>
@@ -7,7 +7,7 @@
 
 #include <easylogging++.h>
 
-#include "CEventReporter.h"
+#include "src/CEventReporter.h"
 #include "platform/process.h"
 
 int FuntionImpl::StartTargetMainExe(std::wstring command)

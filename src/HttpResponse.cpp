@@ -1,4 +1,4 @@
-#include "HttpResponse.h"
+#include "src/HttpResponse.h"
 
 #include <cctype>
 #include <charconv>
@@ -34,7 +34,8 @@ bool equalsNoCase(const std::string& a, const char* b)
 {
     size_t i = 0;
     for (; i < a.size() && b[i]; ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
     return i == a.size() && b[i] == '\0';
 }
 
@@ -127,34 +128,34 @@ std::vector<HeaderBlock> parseHeaderBlocks(const std::string& text)
 void RangeResponse::addHeaderLine(const char* line, size_t length)
 {
     if (startsWithNoCase(line, length, "HTTP/")) {
-        m_status = statusOf(std::string(line, length));
-        m_contentRange.clear();
-        m_contentLength = -1;
+        status_ = statusOf(std::string(line, length));
+        contentRange_.clear();
+        contentLength_ = -1;
     } else if (startsWithNoCase(line, length, "content-range:")) {
-        m_contentRange = headerValue(line, length, 14);
+        contentRange_ = headerValue(line, length, 14);
     } else if (startsWithNoCase(line, length, "content-length:")) {
         const std::string value = headerValue(line, length, 15);
         char* end = nullptr;
         const long long parsed = std::strtoll(value.c_str(), &end, 10);
-        m_contentLength = !value.empty() && end && *end == '\0' && parsed >= 0 ? parsed : -1;
+        contentLength_ = !value.empty() && end && *end == '\0' && parsed >= 0 ? parsed : -1;
     }
 }
 
 RangeResponse::Verdict RangeResponse::judge(int64_t first, int64_t last, int64_t total)
 {
-    if (m_verdict == Verdict::Unchecked) m_verdict = fits(first, last, total) ? Verdict::Accepted : Verdict::Refused;
-    return m_verdict;
+    if (verdict_ == Verdict::Unchecked) verdict_ = fits(first, last, total) ? Verdict::Accepted : Verdict::Refused;
+    return verdict_;
 }
 
 bool RangeResponse::fits(int64_t first, int64_t last, int64_t total) const
 {
-    if (m_status == 206) {
+    if (status_ == 206) {
         int64_t from = 0, to = 0, length = 0;
-        return parseContentRange(m_contentRange, &from, &to, &length) && from == first && to == last && length == total;
+        return parseContentRange(contentRange_, &from, &to, &length) && from == first && to == last && length == total;
     }
     // A server that ignores the Range header sends the whole file, which from its first byte is
     // also this range's data.
-    if (m_status == 200) return first == 0 && (m_contentLength < 0 || m_contentLength == total);
+    if (status_ == 200) return first == 0 && (contentLength_ < 0 || contentLength_ == total);
     return false;
 }
 

@@ -51,18 +51,18 @@ public:
     // Bytes go into the file only from a response that answers exactly bytes first..last of the
     // file of total bytes. Decided at the first call; later calls keep that verdict.
     Verdict judge(int64_t first, int64_t last, int64_t total);
-    Verdict verdict() const { return m_verdict; }
+    Verdict verdict() const { return verdict_; }
 
-    long status() const { return m_status; }
-    const std::string& contentRange() const { return m_contentRange; }
+    long status() const { return status_; }
+    const std::string& contentRange() const { return contentRange_; }
 
 private:
     bool fits(int64_t first, int64_t last, int64_t total) const;
 
-    long m_status = 0;
-    std::string m_contentRange;
-    int64_t m_contentLength = -1;  // -1: none, or not a number
-    Verdict m_verdict = Verdict::Unchecked;
+    long status_ = 0;
+    std::string contentRange_;
+    int64_t contentLength_ = -1;  // -1: none, or not a number
+    Verdict verdict_ = Verdict::Unchecked;
 };
 
 }  // namespace http

@@ -1,3 +1,3 @@
-#include "IDownloadProgressSink.h"
+#include "src/IDownloadProgressSink.h"
 
 std::atomic<IDownloadProgressSink*> InstallMainWndPtr{nullptr};

@@ -1,23 +1,22 @@
-#include "MD5.h"
+#include "src/MD5.h"
 
 #include <cstring>
 
 namespace {
 
 // The sine-derived constants T[i] = floor(2^32 * |sin(i + 1)|).
-const uint32_t T[64] = {
-    0xd76aa478, 0xe8c7b756, 0x242070db, 0xc1bdceee, 0xf57c0faf, 0x4787c62a, 0xa8304613, 0xfd469501,
-    0x698098d8, 0x8b44f7af, 0xffff5bb1, 0x895cd7be, 0x6b901122, 0xfd987193, 0xa679438e, 0x49b40821,
-    0xf61e2562, 0xc040b340, 0x265e5a51, 0xe9b6c7aa, 0xd62f105d, 0x02441453, 0xd8a1e681, 0xe7d3fbc8,
-    0x21e1cde6, 0xc33707d6, 0xf4d50d87, 0x455a14ed, 0xa9e3e905, 0xfcefa3f8, 0x676f02d9, 0x8d2a4c8a,
-    0xfffa3942, 0x8771f681, 0x6d9d6122, 0xfde5380c, 0xa4beea44, 0x4bdecfa9, 0xf6bb4b60, 0xbebfbc70,
-    0x289b7ec6, 0xeaa127fa, 0xd4ef3085, 0x04881d05, 0xd9d4d039, 0xe6db99e5, 0x1fa27cf8, 0xc4ac5665,
-    0xf4292244, 0x432aff97, 0xab9423a7, 0xfc93a039, 0x655b59c3, 0x8f0ccc92, 0xffeff47d, 0x85845dd1,
-    0x6fa87e4f, 0xfe2ce6e0, 0xa3014314, 0x4e0811a1, 0xf7537e82, 0xbd3af235, 0x2ad7d2bb, 0xeb86d391};
+const uint32_t T[64] = {0xd76aa478, 0xe8c7b756, 0x242070db, 0xc1bdceee, 0xf57c0faf, 0x4787c62a, 0xa8304613, 0xfd469501,
+                        0x698098d8, 0x8b44f7af, 0xffff5bb1, 0x895cd7be, 0x6b901122, 0xfd987193, 0xa679438e, 0x49b40821,
+                        0xf61e2562, 0xc040b340, 0x265e5a51, 0xe9b6c7aa, 0xd62f105d, 0x02441453, 0xd8a1e681, 0xe7d3fbc8,
+                        0x21e1cde6, 0xc33707d6, 0xf4d50d87, 0x455a14ed, 0xa9e3e905, 0xfcefa3f8, 0x676f02d9, 0x8d2a4c8a,
+                        0xfffa3942, 0x8771f681, 0x6d9d6122, 0xfde5380c, 0xa4beea44, 0x4bdecfa9, 0xf6bb4b60, 0xbebfbc70,
+                        0x289b7ec6, 0xeaa127fa, 0xd4ef3085, 0x04881d05, 0xd9d4d039, 0xe6db99e5, 0x1fa27cf8, 0xc4ac5665,
+                        0xf4292244, 0x432aff97, 0xab9423a7, 0xfc93a039, 0x655b59c3, 0x8f0ccc92, 0xffeff47d, 0x85845dd1,
+                        0x6fa87e4f, 0xfe2ce6e0, 0xa3014314, 0x4e0811a1, 0xf7537e82, 0xbd3af235, 0x2ad7d2bb, 0xeb86d391};
 
 }  // namespace
 
-MD5::MD5() : m_state{0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476}, m_block{} {}
+MD5::MD5() : state_{0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476}, block_{} {}
 
 void MD5::transform(const uint8_t block[64])
 {
@@ -26,14 +25,14 @@ void MD5::transform(const uint8_t block[64])
         x[i] = static_cast<uint32_t>(block[i * 4]) | static_cast<uint32_t>(block[i * 4 + 1]) << 8 |
                static_cast<uint32_t>(block[i * 4 + 2]) << 16 | static_cast<uint32_t>(block[i * 4 + 3]) << 24;
 
-    uint32_t a = m_state[0], b = m_state[1], c = m_state[2], d = m_state[3];
+    uint32_t a = state_[0], b = state_[1], c = state_[2], d = state_[3];
     // Written out step by step: the digest of a multi-GiB download stays quick in unoptimised builds too.
 #define F(x, y, z) (((x) & (y)) | (~(x) & (z)))
 #define G(x, y, z) (((x) & (z)) | ((y) & ~(z)))
 #define H(x, y, z) ((x) ^ (y) ^ (z))
 #define I(x, y, z) ((y) ^ ((x) | ~(z)))
-#define STEP(f, a, b, c, d, xk, s, t)     \
-    a += f(b, c, d) + (xk) + (t);         \
+#define STEP(f, a, b, c, d, xk, s, t) \
+    a += f(b, c, d) + (xk) + (t);     \
     a = b + ((a << (s)) | (a >> (32 - (s))))
     STEP(F, a, b, c, d, x[0], 7, T[0]);
     STEP(F, d, a, b, c, x[1], 12, T[1]);
@@ -104,45 +103,45 @@ void MD5::transform(const uint8_t block[64])
 #undef G
 #undef H
 #undef I
-    m_state[0] += a;
-    m_state[1] += b;
-    m_state[2] += c;
-    m_state[3] += d;
+    state_[0] += a;
+    state_[1] += b;
+    state_[2] += c;
+    state_[3] += d;
 }
 
 void MD5::update(const void* data, size_t length)
 {
     const auto* bytes = static_cast<const uint8_t*>(data);
-    m_bitLength += static_cast<uint64_t>(length) * 8;
-    if (m_blockUsed > 0) {
-        const size_t take = length < 64 - m_blockUsed ? length : 64 - m_blockUsed;
-        std::memcpy(m_block + m_blockUsed, bytes, take);
-        m_blockUsed += take;
+    bitLength_ += static_cast<uint64_t>(length) * 8;
+    if (blockUsed_ > 0) {
+        const size_t take = length < 64 - blockUsed_ ? length : 64 - blockUsed_;
+        std::memcpy(block_ + blockUsed_, bytes, take);
+        blockUsed_ += take;
         bytes += take;
         length -= take;
-        if (m_blockUsed < 64) return;
-        transform(m_block);
-        m_blockUsed = 0;
+        if (blockUsed_ < 64) return;
+        transform(block_);
+        blockUsed_ = 0;
     }
     for (; length >= 64; bytes += 64, length -= 64) transform(bytes);
-    std::memcpy(m_block, bytes, length);
-    m_blockUsed = length;
+    std::memcpy(block_, bytes, length);
+    blockUsed_ = length;
 }
 
 void MD5::final(uint8_t digest[16])
 {
     uint8_t lengthBytes[8];
-    for (int i = 0; i < 8; ++i) lengthBytes[i] = static_cast<uint8_t>(m_bitLength >> (8 * i));
+    for (int i = 0; i < 8; ++i) lengthBytes[i] = static_cast<uint8_t>(bitLength_ >> (8 * i));
     // One 0x80 byte, zeros up to 56 bytes into a block, then the length (an extra block when
     // fewer than nine bytes are left in the last one).
     static const uint8_t padding[64] = {0x80};
-    const size_t padLength = m_blockUsed < 56 ? 56 - m_blockUsed : 120 - m_blockUsed;
-    const uint64_t bits = m_bitLength;
+    const size_t padLength = blockUsed_ < 56 ? 56 - blockUsed_ : 120 - blockUsed_;
+    const uint64_t bits = bitLength_;
     update(padding, padLength);
     update(lengthBytes, 8);
-    m_bitLength = bits;
+    bitLength_ = bits;
     for (int i = 0; i < 4; ++i)
-        for (int j = 0; j < 4; ++j) digest[i * 4 + j] = static_cast<uint8_t>(m_state[i] >> (8 * j));
+        for (int j = 0; j < 4; ++j) digest[i * 4 + j] = static_cast<uint8_t>(state_[i] >> (8 * j));
 }
 
 std::string MD5::hexFinal()

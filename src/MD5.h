@@ -17,8 +17,8 @@ public:
 private:
     void transform(const uint8_t block[64]);
 
-    uint32_t m_state[4];
-    uint8_t m_block[64];
-    uint64_t m_bitLength = 0;
-    size_t m_blockUsed = 0;
+    uint32_t state_[4];
+    uint8_t block_[64];
+    uint64_t bitLength_ = 0;
+    size_t blockUsed_ = 0;
 };

@@ -1,10 +1,10 @@
-#include "CurlPoster.h"
+#include "weblog/CurlPoster.h"
 
 #include <memory>
 
 #include <curl/curl.h>
 
-#include "WriteLogLine.h"
+#include "weblog/WriteLogLine.h"
 #include "net/CurlSetup.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <system_error>
 #include <thread>
 
-#include "IWebLog.h"
-#include "WebLog.h"
+#include "weblog/IWebLog.h"
+#include "weblog/WebLog.h"
 
 namespace {
 

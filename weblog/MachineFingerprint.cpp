@@ -1,4 +1,4 @@
-#include "MachineFingerprint.h"
+#include "weblog/MachineFingerprint.h"
 
 #include <cstdint>
 #include <cstdio>

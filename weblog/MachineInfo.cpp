@@ -1,4 +1,4 @@
-#include "MachineInfo.h"
+#include "weblog/MachineInfo.h"
 
 #include "platform/codepage.h"
 #include "platform/registry.h"

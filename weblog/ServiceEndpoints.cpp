@@ -1,4 +1,4 @@
-#include "ServiceEndpoints.h"
+#include "weblog/ServiceEndpoints.h"
 
 #include <memory>
 #include <mutex>

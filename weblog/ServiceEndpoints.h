@@ -5,7 +5,7 @@
 #include <string>
 
 struct ServiceEndpoints {
-    std::string logServiceUrl;  // base URL of the log service, no trailing slash
+    std::string logServiceUrl;   // base URL of the log service, no trailing slash
     std::string baseUrlFileUrl;  // text file that may name another log-service base URL
     std::string geoIpUrl;        // one CSV line about the caller's public address
     std::string analyticsUrl;    // Measurement Protocol collect endpoint

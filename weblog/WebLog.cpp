@@ -1,11 +1,11 @@
-#include "WebLog.h"
+#include "weblog/WebLog.h"
 
 #include <cstdio>
 #include <cstring>
 
-#include "MachineFingerprint.h"
-#include "MachineInfo.h"
-#include "WebLogText.h"
+#include "weblog/MachineFingerprint.h"
+#include "weblog/MachineInfo.h"
+#include "weblog/WebLogText.h"
 #include "platform/clock.h"
 #include "platform/guid.h"
 #include "platform/network.h"
@@ -23,17 +23,27 @@ const char* const RequestHeaders =
     "Accept-Language: zh-cn\r\n"
     "User-Agent: Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0; MyIE2; .NET CLR 1.1.4322)";
 
-bool isEmpty(const char* text) { return text == nullptr || *text == '\0'; }
-const char* orEmpty(const char* text) { return text ? text : ""; }
+bool isEmpty(const char* text)
+{
+    return text == nullptr || *text == '\0';
+}
+const char* orEmpty(const char* text)
+{
+    return text ? text : "";
+}
 
-uint32_t tick32() { return static_cast<uint32_t>(platform::clock().tickCount()); }
+uint32_t tick32()
+{
+    return static_cast<uint32_t>(platform::clock().tickCount());
+}
 
 }  // namespace
 
 WebLog::WebLog(const ServiceEndpoints& endpoints)
-    : creationTick_(tick32()), baseUrl_(endpoints.logServiceUrl), endpoints_(endpoints)
-{
-}
+    : creationTick_(tick32()),
+      baseUrl_(endpoints.logServiceUrl),
+      endpoints_(endpoints)
+{}
 
 WebLog::~WebLog() = default;
 

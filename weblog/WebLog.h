@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <string>
 
-#include "CurlPoster.h"
-#include "IWebLog.h"
-#include "ServiceEndpoints.h"
+#include "weblog/CurlPoster.h"
+#include "weblog/IWebLog.h"
+#include "weblog/ServiceEndpoints.h"
 
 class WebLog final : public IWebLog {
 public:

@@ -1,4 +1,4 @@
-#include "WebLogText.h"
+#include "weblog/WebLogText.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -12,7 +12,10 @@ bool isUnreserved(unsigned char c)
            c == '.' || c == '~';
 }
 
-bool isBlank(unsigned char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+bool isBlank(unsigned char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
 
 }  // namespace
 
@@ -54,9 +57,15 @@ QueryUrl& QueryUrl::add(const char* name, const std::string& value)
     return *this;
 }
 
-QueryUrl& QueryUrl::add(const char* name, const char* value) { return add(name, std::string(value ? value : "")); }
+QueryUrl& QueryUrl::add(const char* name, const char* value)
+{
+    return add(name, std::string(value ? value : ""));
+}
 
-QueryUrl& QueryUrl::addId(const char* name, int id) { return add(name, FormatId(id)); }
+QueryUrl& QueryUrl::addId(const char* name, int id)
+{
+    return add(name, FormatId(id));
+}
 
 bool ParseGeoCsv(const std::string& answer, GeoFields* fields)
 {
@@ -65,9 +74,7 @@ bool ParseGeoCsv(const std::string& answer, GeoFields* fields)
         if (answer[i] == ',') commas.push_back(i);
     }
     if (commas.size() < 6) return false;
-    auto between = [&](size_t from, size_t to) {
-        return answer.substr(from, std::min(to - from, GeoFieldMaxChars));
-    };
+    auto between = [&](size_t from, size_t to) { return answer.substr(from, std::min(to - from, GeoFieldMaxChars)); };
     fields->country = between(commas[0] + 1, commas[1]);
     fields->city = between(commas[4] + 1, commas[5]);
     fields->publicIp = between(commas.back() + 1, answer.size());
@@ -100,7 +107,8 @@ std::string AcceptedBaseUrl(const std::string& fileText)
 std::string FormatGuid(const platform::Guid& g)
 {
     char text[40];
-    std::snprintf(text, sizeof text, "%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X", static_cast<unsigned>(g.data1), g.data2, g.data3,
-                  g.data4[0], g.data4[1], g.data4[2], g.data4[3], g.data4[4], g.data4[5], g.data4[6], g.data4[7]);
+    std::snprintf(text, sizeof text, "%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X", static_cast<unsigned>(g.data1),
+                  g.data2, g.data3, g.data4[0], g.data4[1], g.data4[2], g.data4[3], g.data4[4], g.data4[5], g.data4[6],
+                  g.data4[7]);
     return text;
 }

@@ -1,4 +1,4 @@
-#include "WriteLogLine.h"
+#include "weblog/WriteLogLine.h"
 
 #include <cstdarg>
 #include <cstdio>

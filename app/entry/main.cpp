@@ -1,4 +1,7 @@
 // korvane-setup (Linux build).
 #include "LinuxEntry.h"
 
-int main(int argc, char** argv) { return LinuxSetupMain(argc, argv); }
+int main(int argc, char** argv)
+{
+    return LinuxSetupMain(argc, argv);
+}

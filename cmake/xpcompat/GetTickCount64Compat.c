@@ -39,10 +39,8 @@ static ULONGLONG WINAPI resolve_tick64(void)
 {
     Tick64Fn fn = NULL;
     HMODULE kernel32 = GetModuleHandleW(L"kernel32.dll");
-    if (kernel32)
-        fn = (Tick64Fn)(void (*)(void))GetProcAddress(kernel32, "GetTickCount64");
-    if (!fn)
-        fn = tick64_from_tick32;
+    if (kernel32) fn = (Tick64Fn)(void (*)(void))GetProcAddress(kernel32, "GetTickCount64");
+    if (!fn) fn = tick64_from_tick32;
     /* Threads racing here all store the same function. */
     __atomic_store_n(&korvane_tick64_slot, fn, __ATOMIC_RELEASE);
     return fn();

@@ -17,8 +17,7 @@ static inline uint64_t korvane_tick64_extend(uint64_t* last, uint32_t (*read_tic
            too. Reading it first would let a thread that stalled before a wrap add a period. */
         uint32_t now = read_tick32();
         uint64_t next = seen + (uint32_t)(now - (uint32_t)seen);
-        if (next == seen ||
-            __atomic_compare_exchange_n(last, &seen, next, 0, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE))
+        if (next == seen || __atomic_compare_exchange_n(last, &seen, next, 0, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE))
             return next;
         /* Another thread moved it on; `seen` now holds its value. */
     }

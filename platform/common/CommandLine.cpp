@@ -5,7 +5,10 @@ namespace platform {
 
 namespace {
 
-bool isBlank(wchar_t c) { return c == L' ' || c == L'\t'; }
+bool isBlank(wchar_t c)
+{
+    return c == L' ' || c == L'\t';
+}
 
 }  // namespace
 

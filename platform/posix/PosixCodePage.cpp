@@ -16,8 +16,9 @@ std::atomic<unsigned> g_ansiCodePage{CodePage1252};
 
 // 0x80..0x9F of code page 1252; the five unassigned bytes map to the C1 controls of the same value.
 constexpr uint16_t Cp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
 std::string wideTo1252(const std::wstring& text)
@@ -131,11 +132,17 @@ std::wstring wideFrom936(const std::string& text)
     return PosixText::fromUtf8(utf8);
 }
 
-unsigned resolve(unsigned codePage) { return codePage == CodePageAnsi ? ansiCodePage() : codePage; }
+unsigned resolve(unsigned codePage)
+{
+    return codePage == CodePageAnsi ? ansiCodePage() : codePage;
+}
 
 }  // namespace
 
-unsigned ansiCodePage() { return g_ansiCodePage.load(std::memory_order_relaxed); }
+unsigned ansiCodePage()
+{
+    return g_ansiCodePage.load(std::memory_order_relaxed);
+}
 
 void setAnsiCodePage(unsigned codePage)
 {
@@ -147,28 +154,20 @@ void setAnsiCodePage(unsigned codePage)
 std::string wideToMultiByte(const std::wstring& text, unsigned codePage)
 {
     switch (resolve(codePage)) {
-    case CodePageUtf8:
-        return PosixText::toUtf8(text);
-    case CodePage1252:
-        return wideTo1252(text);
-    case CodePage936:
-        return wideTo936(text);
-    default:
-        return {};
+    case CodePageUtf8: return PosixText::toUtf8(text);
+    case CodePage1252: return wideTo1252(text);
+    case CodePage936: return wideTo936(text);
+    default: return {};
     }
 }
 
 std::wstring multiByteToWide(const std::string& text, unsigned codePage)
 {
     switch (resolve(codePage)) {
-    case CodePageUtf8:
-        return PosixText::fromUtf8(text);
-    case CodePage1252:
-        return wideFrom1252(text);
-    case CodePage936:
-        return wideFrom936(text);
-    default:
-        return {};
+    case CodePageUtf8: return PosixText::fromUtf8(text);
+    case CodePage1252: return wideFrom1252(text);
+    case CodePage936: return wideFrom936(text);
+    default: return {};
     }
 }
 

@@ -23,26 +23,23 @@ Win32Error errorOf(int error)
 {
     switch (error) {
     case ENOENT:
-    case ENOTDIR:
-        return err::PathNotFound;
-    case EEXIST:
-        return err::AlreadyExists;
+    case ENOTDIR: return err::PathNotFound;
+    case EEXIST: return err::AlreadyExists;
     case EACCES:
     case EPERM:
     case EROFS:
-    case EISDIR:
-        return err::AccessDenied;
+    case EISDIR: return err::AccessDenied;
     case ENOSPC:
-    case EDQUOT:
-        return err::DiskFull;
-    case ENAMETOOLONG:
-        return err::FilenameExcedRange;
-    default:
-        return err::AccessDenied;
+    case EDQUOT: return err::DiskFull;
+    case ENAMETOOLONG: return err::FilenameExcedRange;
+    default: return err::AccessDenied;
     }
 }
 
-bool hasLongPrefix(const std::wstring& path) { return path.compare(0, 4, L"\\\\?\\") == 0; }
+bool hasLongPrefix(const std::wstring& path)
+{
+    return path.compare(0, 4, L"\\\\?\\") == 0;
+}
 
 // CreateDirectoryW of one folder.
 Win32Error createOneFolder(const std::wstring& path)

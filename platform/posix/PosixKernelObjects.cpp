@@ -74,13 +74,10 @@ Win32Error errorOf(int error)
     switch (error) {
     case EACCES:
     case EPERM:
-    case EROFS:
-        return err::AccessDenied;
+    case EROFS: return err::AccessDenied;
     case ENOENT:
-    case ENOTDIR:
-        return err::PathNotFound;
-    default:
-        return err::InvalidHandle;
+    case ENOTDIR: return err::PathNotFound;
+    default: return err::InvalidHandle;
     }
 }
 

@@ -37,10 +37,7 @@ public:
     }
 
 private:
-    static std::wstring userFolder()
-    {
-        return L"C:\\users\\" + PosixText::fromUtf8(PosixRoot::userName()) + L"\\";
-    }
+    static std::wstring userFolder() { return L"C:\\users\\" + PosixText::fromUtf8(PosixRoot::userName()) + L"\\"; }
 };
 
 }  // namespace

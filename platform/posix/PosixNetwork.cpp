@@ -40,8 +40,8 @@ constexpr Win32Error InternetInternalError = 12004;
 
 // The adapter list: ERROR_NO_DATA when there is no adapter, loopback's ARPHRD type.
 constexpr Win32Error AdaptersNoData = 232;
-constexpr const char* kNetFolder = "/sys/class/net";
-constexpr const char* kLoopbackType = "772";
+constexpr const char* NetFolder = "/sys/class/net";
+constexpr const char* LoopbackType = "772";
 
 constexpr long MaxRedirects = 5;
 constexpr long DefaultConnectSeconds = 60;
@@ -50,33 +50,24 @@ constexpr long DefaultReceiveSeconds = 30;
 Win32Error internetError(CURLcode code)
 {
     switch (code) {
-    case CURLE_OPERATION_TIMEDOUT:
-        return InternetTimeout;
-    case CURLE_URL_MALFORMAT:
-        return InternetInvalidUrl;
-    case CURLE_UNSUPPORTED_PROTOCOL:
-        return InternetUnrecognizedScheme;
+    case CURLE_OPERATION_TIMEDOUT: return InternetTimeout;
+    case CURLE_URL_MALFORMAT: return InternetInvalidUrl;
+    case CURLE_UNSUPPORTED_PROTOCOL: return InternetUnrecognizedScheme;
     case CURLE_COULDNT_RESOLVE_HOST:
-    case CURLE_COULDNT_RESOLVE_PROXY:
-        return InternetNameNotResolved;
-    case CURLE_COULDNT_CONNECT:
-        return InternetCannotConnect;
+    case CURLE_COULDNT_RESOLVE_PROXY: return InternetNameNotResolved;
+    case CURLE_COULDNT_CONNECT: return InternetCannotConnect;
     case CURLE_RECV_ERROR:
     case CURLE_SEND_ERROR:
     case CURLE_GOT_NOTHING:
-    case CURLE_PARTIAL_FILE:
-        return InternetConnectionReset;
-    case CURLE_TOO_MANY_REDIRECTS:
-        return InternetRedirectFailed;
+    case CURLE_PARTIAL_FILE: return InternetConnectionReset;
+    case CURLE_TOO_MANY_REDIRECTS: return InternetRedirectFailed;
     case CURLE_SSL_CONNECT_ERROR:
     case CURLE_PEER_FAILED_VERIFICATION:
     case CURLE_SSL_CERTPROBLEM:
     case CURLE_SSL_CIPHER:
     case CURLE_SSL_CACERT_BADFILE:
-    case CURLE_SSL_ISSUER_ERROR:
-        return InternetSecureFailure;
-    default:
-        return InternetInternalError;
+    case CURLE_SSL_ISSUER_ERROR: return InternetSecureFailure;
+    default: return InternetInternalError;
     }
 }
 
@@ -167,14 +158,14 @@ public:
     bool firstAdapterMac(uint8_t mac[6]) override
     {
         std::vector<std::string> names;
-        DIR* dir = opendir(kNetFolder);
+        DIR* dir = opendir(NetFolder);
         if (!dir) {
             std::printf("GetAdaptersInfo failed with error: %d\n", static_cast<int>(err::NotSupported));
             return false;
         }
         while (dirent* entry = readdir(dir)) {
             if (entry->d_name[0] != '.' &&
-                readSmall(std::string(kNetFolder) + "/" + entry->d_name + "/type") != kLoopbackType) {
+                readSmall(std::string(NetFolder) + "/" + entry->d_name + "/type") != LoopbackType) {
                 names.emplace_back(entry->d_name);
             }
         }
@@ -185,7 +176,7 @@ public:
         }
         std::sort(names.begin(), names.end());
         for (const std::string& name : names) {
-            if (adapterMac(std::string(kNetFolder) + "/" + name, mac)) return true;
+            if (adapterMac(std::string(NetFolder) + "/" + name, mac)) return true;
             std::printf("\n");
         }
         return false;
@@ -203,8 +194,8 @@ public:
         char device[PATH_MAX];
         const bool pci = realpath((folder + "/device").c_str(), device) != nullptr &&
                          std::strncmp(device, "/sys/devices/pci", 16) == 0;
-        const bool wireless = access((folder + "/wireless").c_str(), F_OK) == 0 ||
-                              access((folder + "/phy80211").c_str(), F_OK) == 0;
+        const bool wireless =
+            access((folder + "/wireless").c_str(), F_OK) == 0 || access((folder + "/phy80211").c_str(), F_OK) == 0;
         if (!pci && !wireless) {
             return false;
         }
@@ -272,7 +263,8 @@ public:
         if (!pragma) {
             headers = curl_slist_append(headers, "Pragma: no-cache");
         }
-        const long connectMs = request.timeoutMs != 0 ? static_cast<long>(request.timeoutMs) : DefaultConnectSeconds * 1000;
+        const long connectMs =
+            request.timeoutMs != 0 ? static_cast<long>(request.timeoutMs) : DefaultConnectSeconds * 1000;
         const long receiveSeconds =
             request.timeoutMs != 0 ? static_cast<long>((request.timeoutMs + 999) / 1000) : DefaultReceiveSeconds;
 

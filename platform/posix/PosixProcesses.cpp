@@ -41,21 +41,15 @@ constexpr char RootVariable[] = "KORVANE_ROOT";
 Win32Error spawnError(int error)
 {
     switch (error) {
-    case ENOENT:
-        return err::FileNotFound;
-    case ENOTDIR:
-        return err::PathNotFound;
+    case ENOENT: return err::FileNotFound;
+    case ENOTDIR: return err::PathNotFound;
     case EACCES:
     case EPERM:
-    case EISDIR:
-        return err::AccessDenied;
-    case ENOEXEC:
-        return err::BadExeFormat;
+    case EISDIR: return err::AccessDenied;
+    case ENOEXEC: return err::BadExeFormat;
     case ENOMEM:
-    case EAGAIN:
-        return err::NotEnoughMemory;
-    default:
-        return err::InvalidParameter;
+    case EAGAIN: return err::NotEnoughMemory;
+    default: return err::InvalidParameter;
     }
 }
 
@@ -132,10 +126,7 @@ std::string readSmallFile(const std::string& path)
 
 class PosixProcessHandle : public ProcessHandle {
 public:
-    explicit PosixProcessHandle(pid_t pid)
-        : pid_(pid), pidfd_(static_cast<int>(syscall(SYS_pidfd_open, pid, 0)))
-    {
-    }
+    explicit PosixProcessHandle(pid_t pid) : pid_(pid), pidfd_(static_cast<int>(syscall(SYS_pidfd_open, pid, 0))) {}
 
     ~PosixProcessHandle() override
     {
@@ -147,8 +138,7 @@ public:
             const pid_t pid = pid_;
             std::thread([pid] {
                 int status = 0;
-                while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-                }
+                while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
             }).detach();
         }
     }
@@ -209,8 +199,7 @@ private:
         }
         int status = 0;
         pid_t r;
-        while ((r = waitpid(pid_, &status, WNOHANG)) < 0 && errno == EINTR) {
-        }
+        while ((r = waitpid(pid_, &status, WNOHANG)) < 0 && errno == EINTR) {}
         if (r == pid_) {
             reaped_ = true;
             if (WIFEXITED(status)) {
@@ -288,8 +277,7 @@ bool spawnDetached(const std::vector<std::string>& args)
     }
     std::thread([pid] {
         int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     }).detach();
     return true;
 }
@@ -547,7 +535,8 @@ private:
         if (n > 0) {
             std::string path(exe, static_cast<size_t>(n));
             const std::string deleted = " (deleted)";
-            if (path.size() > deleted.size() && path.compare(path.size() - deleted.size(), deleted.size(), deleted) == 0) {
+            if (path.size() > deleted.size() &&
+                path.compare(path.size() - deleted.size(), deleted.size(), deleted) == 0) {
                 path.erase(path.size() - deleted.size());
             }
             const std::string base = path.substr(path.rfind('/') + 1);

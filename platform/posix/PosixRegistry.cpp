@@ -11,10 +11,7 @@ namespace {
 
 class PosixRegistry : public Registry {
 public:
-    PosixRegistry()
-        : machine_(PosixRoot::path("registry/HKLM.reg")), user_(PosixRoot::path("registry/HKCU.reg"))
-    {
-    }
+    PosixRegistry() : machine_(PosixRoot::path("registry/HKLM.reg")), user_(PosixRoot::path("registry/HKCU.reg")) {}
 
     Win32Error openKey(RegRoot root, const std::wstring& subkey, RegAccess) override
     {

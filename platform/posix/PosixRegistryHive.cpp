@@ -132,16 +132,12 @@ Win32Error errorOf(int error)
     switch (error) {
     case EACCES:
     case EPERM:
-    case EROFS:
-        return err::AccessDenied;
+    case EROFS: return err::AccessDenied;
     case ENOSPC:
-    case EDQUOT:
-        return err::DiskFull;
+    case EDQUOT: return err::DiskFull;
     case ENOENT:
-    case ENOTDIR:
-        return err::PathNotFound;
-    default:
-        return err::InvalidData;
+    case ENOTDIR: return err::PathNotFound;
+    default: return err::InvalidData;
     }
 }
 
@@ -186,8 +182,8 @@ std::string folderOf(const std::string& file)
 
 bool PosixRegistryHive::Identity::operator==(const Identity& o) const
 {
-    return present == o.present && device == o.device && inode == o.inode && size == o.size &&
-           modified == o.modified && changed == o.changed;
+    return present == o.present && device == o.device && inode == o.inode && size == o.size && modified == o.modified &&
+           changed == o.changed;
 }
 
 PosixRegistryHive::PosixRegistryHive(std::string file) : file_(std::move(file)) {}
@@ -299,7 +295,7 @@ Win32Error PosixRegistryHive::openKey(const std::wstring& subkey)
 }
 
 Win32Error PosixRegistryHive::queryValue(const std::wstring& subkey, const std::wstring& name, size_t capacity,
-                                          RegValue* out)
+                                         RegValue* out)
 {
     return withLatest(subkey, Access::Read, [&](const std::vector<std::wstring>& parts) {
         const auto key = keys_.find(PosixText::foldCase(joinKey(parts, parts.size())));

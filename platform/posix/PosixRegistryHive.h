@@ -32,7 +32,7 @@ public:
         RegValue value;
     };
     struct Key {
-        std::wstring path;  // as first written
+        std::wstring path;                     // as first written
         std::map<std::wstring, Value> values;  // by folded name
     };
     using Keys = std::map<std::wstring, Key>;  // by folded path; "" is the hive's root

@@ -50,8 +50,8 @@ std::string chooseUser()
     }
     // One plain folder name, whatever the account is called.
     for (char& c : name) {
-        if (c == '/' || c == '\\' || c == ':' || c == '*' || c == '?' || c == '"' || c == '<' || c == '>' ||
-            c == '|' || static_cast<unsigned char>(c) < 0x20) {
+        if (c == '/' || c == '\\' || c == ':' || c == '*' || c == '?' || c == '"' || c == '<' || c == '>' || c == '|' ||
+            static_cast<unsigned char>(c) < 0x20) {
             c = '_';
         }
     }
@@ -69,7 +69,8 @@ std::string chooseFolder()
         folder = root;
     } else {
         const char* data = std::getenv("XDG_DATA_HOME");
-        const std::string base = (data != nullptr && data[0] == '/') ? std::string(data) : homeFolder() + "/.local/share";
+        const std::string base =
+            (data != nullptr && data[0] == '/') ? std::string(data) : homeFolder() + "/.local/share";
         folder = base + "/korvane/root";
     }
     if (folder[0] != '/') {
@@ -86,7 +87,7 @@ std::string chooseFolder()
 
 void makeFolders(const std::string& path)
 {
-    for (size_t slash = path.find('/', 1); ; slash = path.find('/', slash + 1)) {
+    for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
         const std::string prefix = slash == std::string::npos ? path : path.substr(0, slash);
         if (mkdir(prefix.c_str(), 0755) != 0 && errno != EEXIST) {
             return;
@@ -136,10 +137,19 @@ const RootState& state()
 
 }  // namespace
 
-const std::string& PosixRoot::folder() { return state().folder; }
+const std::string& PosixRoot::folder()
+{
+    return state().folder;
+}
 
-const std::string& PosixRoot::userName() { return state().user; }
+const std::string& PosixRoot::userName()
+{
+    return state().user;
+}
 
-std::string PosixRoot::path(const std::string& relative) { return state().folder + "/" + relative; }
+std::string PosixRoot::path(const std::string& relative)
+{
+    return state().folder + "/" + relative;
+}
 
 }  // namespace platform

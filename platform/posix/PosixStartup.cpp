@@ -5,10 +5,16 @@ namespace platform {
 
 void openDebugConsole() {}
 
-HResult comInitialize() { return hr::Ok; }
+HResult comInitialize()
+{
+    return hr::Ok;
+}
 
 void comUninitialize() {}
 
-HResult comInitializeApartment() { return hr::Ok; }
+HResult comInitializeApartment()
+{
+    return hr::Ok;
+}
 
 }  // namespace platform

@@ -102,12 +102,9 @@ public:
         int height = 0;
         screenSize(&width, &height);
         switch (index) {
-        case SmCxScreen:
-            return width;
-        case SmCyScreen:
-            return height;
-        default:
-            return 0;
+        case SmCxScreen: return width;
+        case SmCyScreen: return height;
+        default: return 0;
         }
     }
 

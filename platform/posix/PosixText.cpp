@@ -87,11 +87,17 @@ std::wstring PosixText::fromUtf8(const std::string& text)
         uint32_t c = 0;
         uint32_t minimum = 0;
         if (b >= 0xC2 && b <= 0xDF) {
-            length = 2; c = b & 0x1F; minimum = 0x80;
+            length = 2;
+            c = b & 0x1F;
+            minimum = 0x80;
         } else if (b >= 0xE0 && b <= 0xEF) {
-            length = 3; c = b & 0x0F; minimum = 0x800;
+            length = 3;
+            c = b & 0x0F;
+            minimum = 0x800;
         } else if (b >= 0xF0 && b <= 0xF4) {
-            length = 4; c = b & 0x07; minimum = 0x10000;
+            length = 4;
+            c = b & 0x07;
+            minimum = 0x10000;
         }
         bool valid = length != 0 && i + length <= n;
         for (size_t k = 1; valid && k < length; ++k) {

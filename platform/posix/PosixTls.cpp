@@ -51,8 +51,7 @@ bool hashedFolder(const char* folder)
     std::error_code ec;
     for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
-        if (name.size() == 10 && name.compare(8, 2, ".0") == 0 &&
-            name.find_first_not_of("0123456789abcdef") == 8)
+        if (name.size() == 10 && name.compare(8, 2, ".0") == 0 && name.find_first_not_of("0123456789abcdef") == 8)
             return true;
     }
     return false;
@@ -147,7 +146,10 @@ private:
 
 }  // namespace
 
-TlsRoots tlsRoots() { return TlsRoots(); }
+TlsRoots tlsRoots()
+{
+    return TlsRoots();
+}
 
 bool installTlsRoots(void* sslContext)
 {

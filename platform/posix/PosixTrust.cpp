@@ -29,36 +29,50 @@ namespace {
 namespace fs = std::filesystem;
 
 // PE layout (offsets from the start of the optional header).
-constexpr uint64_t kDosHeaderSize = 64;
-constexpr uint64_t kLfanewOffset = 0x3C;
-constexpr uint64_t kPeSignatureAndCoffSize = 24;
-constexpr uint64_t kChecksumOffset = 64;
-constexpr uint16_t kPe32Magic = 0x010B;
-constexpr uint16_t kPe32PlusMagic = 0x020B;
-constexpr uint64_t kCertificateDirectoryIndex = 4;
-constexpr uint64_t kDataDirectoryEntrySize = 8;
+constexpr uint64_t DosHeaderSize = 64;
+constexpr uint64_t LfanewOffset = 0x3C;
+constexpr uint64_t PeSignatureAndCoffSize = 24;
+constexpr uint64_t ChecksumOffset = 64;
+constexpr uint16_t Pe32Magic = 0x010B;
+constexpr uint16_t Pe32PlusMagic = 0x020B;
+constexpr uint64_t CertificateDirectoryIndex = 4;
+constexpr uint64_t DataDirectoryEntrySize = 8;
 
 // WIN_CERTIFICATE.
-constexpr uint64_t kWinCertificateHeaderSize = 8;
-constexpr uint16_t kWinCertRevision2 = 0x0200;
-constexpr uint16_t kWinCertTypePkcsSignedData = 0x0002;
+constexpr uint64_t WinCertificateHeaderSize = 8;
+constexpr uint16_t WinCertRevision2 = 0x0200;
+constexpr uint16_t WinCertTypePkcsSignedData = 0x0002;
 // A real certificate table is a few KiB; this only bounds what a hostile file can make us allocate.
-constexpr uint64_t kMaxCertificateTableSize = 64ull * 1024 * 1024;
+constexpr uint64_t MaxCertificateTableSize = 64ull * 1024 * 1024;
 
-constexpr const char* kSpcIndirectDataOid = "1.3.6.1.4.1.311.2.1.4";
-constexpr const char* kSpcPeImageDataOid = "1.3.6.1.4.1.311.2.1.15";
+constexpr const char* SpcIndirectDataOid = "1.3.6.1.4.1.311.2.1.4";
+constexpr const char* SpcPeImageDataOid = "1.3.6.1.4.1.311.2.1.15";
 
-constexpr size_t kHashChunk = 64 * 1024;
+constexpr size_t HashChunk = 64 * 1024;
 
 // ---- small RAII wrappers --------------------------------------------------------------------------
 
-struct Pkcs7Free { void operator()(PKCS7* p) const { PKCS7_free(p); } };
-struct BioFree { void operator()(BIO* b) const { BIO_free_all(b); } };
-struct MdCtxFree { void operator()(EVP_MD_CTX* c) const { EVP_MD_CTX_free(c); } };
-struct StoreCtxFree { void operator()(X509_STORE_CTX* c) const { X509_STORE_CTX_free(c); } };
-struct X509SigFree { void operator()(X509_SIG* s) const { X509_SIG_free(s); } };
-struct ObjectFree { void operator()(ASN1_OBJECT* o) const { ASN1_OBJECT_free(o); } };
-struct OpenSslFree { void operator()(unsigned char* p) const { OPENSSL_free(p); } };
+struct Pkcs7Free {
+    void operator()(PKCS7* p) const { PKCS7_free(p); }
+};
+struct BioFree {
+    void operator()(BIO* b) const { BIO_free_all(b); }
+};
+struct MdCtxFree {
+    void operator()(EVP_MD_CTX* c) const { EVP_MD_CTX_free(c); }
+};
+struct StoreCtxFree {
+    void operator()(X509_STORE_CTX* c) const { X509_STORE_CTX_free(c); }
+};
+struct X509SigFree {
+    void operator()(X509_SIG* s) const { X509_SIG_free(s); }
+};
+struct ObjectFree {
+    void operator()(ASN1_OBJECT* o) const { ASN1_OBJECT_free(o); }
+};
+struct OpenSslFree {
+    void operator()(unsigned char* p) const { OPENSSL_free(p); }
+};
 
 using Pkcs7Ptr = std::unique_ptr<PKCS7, Pkcs7Free>;
 using BioPtr = std::unique_ptr<BIO, BioFree>;
@@ -81,25 +95,34 @@ TrustVerdict verdictOf(HResult result, Win32Error lastError)
     return v;
 }
 
-Win32Error hresultBits(HResult r) { return static_cast<Win32Error>(static_cast<uint32_t>(r)); }
+Win32Error hresultBits(HResult r)
+{
+    return static_cast<Win32Error>(static_cast<uint32_t>(r));
+}
 
 // Outcomes that are not about the signer's certificates.
-TrustVerdict notSigned() { return verdictOf(hr::TrustNoSignature, hresultBits(hr::TrustNoSignature)); }
-TrustVerdict notAPe() { return verdictOf(hr::TrustNoSignature, hresultBits(hr::TrustSubjectFormUnknown)); }
+TrustVerdict notSigned()
+{
+    return verdictOf(hr::TrustNoSignature, hresultBits(hr::TrustNoSignature));
+}
+TrustVerdict notAPe()
+{
+    return verdictOf(hr::TrustNoSignature, hresultBits(hr::TrustSubjectFormUnknown));
+}
 // A certificate table or signature blob that cannot be decoded: there is a signature, it is unreadable.
-TrustVerdict malformedSignature() { return verdictOf(hr::TrustNoSignature, err::InvalidData); }
+TrustVerdict malformedSignature()
+{
+    return verdictOf(hr::TrustNoSignature, err::InvalidData);
+}
 
 TrustVerdict fileError(int error)
 {
     switch (error) {
     case ENOENT:
-    case ENOTDIR:
-        return verdictOf(hr::TrustNoSignature, err::FileNotFound);
+    case ENOTDIR: return verdictOf(hr::TrustNoSignature, err::FileNotFound);
     case EACCES:
-    case EPERM:
-        return verdictOf(hr::TrustNoSignature, err::AccessDenied);
-    default:
-        return verdictOf(hr::TrustNoSignature, hresultBits(hr::CryptFileError));
+    case EPERM: return verdictOf(hr::TrustNoSignature, err::AccessDenied);
+    default: return verdictOf(hr::TrustNoSignature, hresultBits(hr::CryptFileError));
     }
 }
 
@@ -133,8 +156,8 @@ std::wstring utf8ToWide(const unsigned char* s, size_t n)
                     }
                     v = (v << 6) | (s[i + k] & 0x3F);
                 }
-                static const uint32_t kMinimum[] = {0, 0, 0x80, 0x800, 0x10000};
-                if (ok && v >= kMinimum[len] && v <= 0x10FFFF && (v < 0xD800 || v > 0xDFFF)) {
+                static const uint32_t Minimum[] = {0, 0, 0x80, 0x800, 0x10000};
+                if (ok && v >= Minimum[len] && v <= 0x10FFFF && (v < 0xD800 || v > 0xDFFF)) {
                     cp = v;
                 } else {
                     len = 1;
@@ -186,8 +209,9 @@ public:
     bool hashRange(EVP_MD_CTX* md, uint64_t from, uint64_t to)
     {
         if (from >= to) return true;
-        if (from > static_cast<uint64_t>(INT64_MAX) || fseeko(f_, static_cast<off_t>(from), SEEK_SET) != 0) return false;
-        std::vector<unsigned char> buffer(kHashChunk);
+        if (from > static_cast<uint64_t>(INT64_MAX) || fseeko(f_, static_cast<off_t>(from), SEEK_SET) != 0)
+            return false;
+        std::vector<unsigned char> buffer(HashChunk);
         uint64_t left = to - from;
         while (left > 0) {
             const size_t want = left < buffer.size() ? static_cast<size_t>(left) : buffer.size();
@@ -202,8 +226,14 @@ private:
     FILE* f_;
 };
 
-uint16_t le16(const unsigned char* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-uint32_t le32(const unsigned char* p) { return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24); }
+uint16_t le16(const unsigned char* p)
+{
+    return static_cast<uint16_t>(p[0] | (p[1] << 8));
+}
+uint32_t le32(const unsigned char* p)
+{
+    return uint32_t{p[0]} | (uint32_t{p[1]} << 8) | (uint32_t{p[2]} << 16) | (uint32_t{p[3]} << 24);
+}
 
 struct PeLayout {
     uint64_t fileSize = 0;
@@ -219,42 +249,41 @@ PeStatus readLayout(PeFile& file, PeLayout* layout)
 {
     if (!file.size(&layout->fileSize)) return PeStatus::ReadError;
     const uint64_t size = layout->fileSize;
-    if (size < kDosHeaderSize) return PeStatus::NotPe;
-    unsigned char dos[kDosHeaderSize];
+    if (size < DosHeaderSize) return PeStatus::NotPe;
+    unsigned char dos[DosHeaderSize];
     if (!file.readAt(0, dos, sizeof dos)) return PeStatus::ReadError;
     if (dos[0] != 'M' || dos[1] != 'Z') return PeStatus::NotPe;
 
-    const uint64_t peOffset = le32(dos + kLfanewOffset);
-    if (peOffset + kPeSignatureAndCoffSize > size) return PeStatus::NotPe;
-    unsigned char coff[kPeSignatureAndCoffSize];
+    const uint64_t peOffset = le32(dos + LfanewOffset);
+    if (peOffset + PeSignatureAndCoffSize > size) return PeStatus::NotPe;
+    unsigned char coff[PeSignatureAndCoffSize];
     if (!file.readAt(peOffset, coff, sizeof coff)) return PeStatus::ReadError;
     if (std::memcmp(coff, "PE\0\0", 4) != 0) return PeStatus::NotPe;
 
-    const uint64_t optionalOffset = peOffset + kPeSignatureAndCoffSize;
+    const uint64_t optionalOffset = peOffset + PeSignatureAndCoffSize;
     const uint64_t optionalSize = le16(coff + 20);
-    if (optionalOffset + optionalSize > size || optionalSize < kChecksumOffset + 4) return PeStatus::NotPe;
+    if (optionalOffset + optionalSize > size || optionalSize < ChecksumOffset + 4) return PeStatus::NotPe;
     unsigned char optional[256] = {};
     const size_t readable = static_cast<size_t>(optionalSize < sizeof optional ? optionalSize : sizeof optional);
     if (!file.readAt(optionalOffset, optional, readable)) return PeStatus::ReadError;
 
     uint64_t rvaCountOffset = 0, directoriesOffset = 0;
     switch (le16(optional)) {
-    case kPe32Magic:
+    case Pe32Magic:
         rvaCountOffset = 92;
         directoriesOffset = 96;
         break;
-    case kPe32PlusMagic:
+    case Pe32PlusMagic:
         rvaCountOffset = 108;
         directoriesOffset = 112;
         break;
-    default:
-        return PeStatus::NotPe;
+    default: return PeStatus::NotPe;
     }
-    layout->checksumOffset = optionalOffset + kChecksumOffset;
+    layout->checksumOffset = optionalOffset + ChecksumOffset;
 
-    const uint64_t entry = directoriesOffset + kCertificateDirectoryIndex * kDataDirectoryEntrySize;
-    if (optionalSize < rvaCountOffset + 4 || le32(optional + rvaCountOffset) <= kCertificateDirectoryIndex ||
-        optionalSize < entry + kDataDirectoryEntrySize) {
+    const uint64_t entry = directoriesOffset + CertificateDirectoryIndex * DataDirectoryEntrySize;
+    if (optionalSize < rvaCountOffset + 4 || le32(optional + rvaCountOffset) <= CertificateDirectoryIndex ||
+        optionalSize < entry + DataDirectoryEntrySize) {
         return PeStatus::NoCertificateTable;
     }
     layout->certificateDirectoryOffset = optionalOffset + entry;
@@ -263,10 +292,10 @@ PeStatus readLayout(PeFile& file, PeLayout* layout)
     if (layout->certificateTableOffset == 0 || layout->certificateTableSize == 0) return PeStatus::NoCertificateTable;
 
     // The table must follow the headers whose fields the digest leaves out, and lie inside the file.
-    if (layout->certificateTableOffset < layout->certificateDirectoryOffset + kDataDirectoryEntrySize ||
+    if (layout->certificateTableOffset < layout->certificateDirectoryOffset + DataDirectoryEntrySize ||
         layout->certificateTableOffset + layout->certificateTableSize > size ||
-        layout->certificateTableSize < kWinCertificateHeaderSize ||
-        layout->certificateTableSize > kMaxCertificateTableSize) {
+        layout->certificateTableSize < WinCertificateHeaderSize ||
+        layout->certificateTableSize > MaxCertificateTableSize) {
         return PeStatus::BadCertificateTable;
     }
     return PeStatus::Ok;
@@ -282,7 +311,7 @@ bool authenticodeDigest(PeFile& file, const PeLayout& l, const EVP_MD* md, std::
     const uint64_t tableEnd = l.certificateTableOffset + l.certificateTableSize;
     if (!file.hashRange(ctx.get(), 0, l.checksumOffset) ||
         !file.hashRange(ctx.get(), l.checksumOffset + 4, l.certificateDirectoryOffset) ||
-        !file.hashRange(ctx.get(), l.certificateDirectoryOffset + kDataDirectoryEntrySize, l.certificateTableOffset) ||
+        !file.hashRange(ctx.get(), l.certificateDirectoryOffset + DataDirectoryEntrySize, l.certificateTableOffset) ||
         !file.hashRange(ctx.get(), tableEnd, l.fileSize)) {
         return false;
     }
@@ -297,14 +326,14 @@ bool authenticodeDigest(PeFile& file, const PeLayout& l, const EVP_MD* md, std::
 bool findSignatureBlob(const std::vector<unsigned char>& table, size_t* offset, size_t* size)
 {
     uint64_t pos = 0;
-    while (pos + kWinCertificateHeaderSize <= table.size()) {
+    while (pos + WinCertificateHeaderSize <= table.size()) {
         const uint64_t length = le32(&table[pos]);
         const uint16_t revision = le16(&table[pos + 4]);
         const uint16_t type = le16(&table[pos + 6]);
-        if (length < kWinCertificateHeaderSize || length > table.size() - pos) return false;
-        if (revision == kWinCertRevision2 && type == kWinCertTypePkcsSignedData) {
-            *offset = static_cast<size_t>(pos + kWinCertificateHeaderSize);
-            *size = static_cast<size_t>(length - kWinCertificateHeaderSize);
+        if (length < WinCertificateHeaderSize || length > table.size() - pos) return false;
+        if (revision == WinCertRevision2 && type == WinCertTypePkcsSignedData) {
+            *offset = static_cast<size_t>(pos + WinCertificateHeaderSize);
+            *size = static_cast<size_t>(length - WinCertificateHeaderSize);
             return true;
         }
         pos += (length + 7) & ~uint64_t{7};
@@ -317,16 +346,11 @@ bool findSignatureBlob(const std::vector<unsigned char>& table, size_t* offset, 
 const EVP_MD* allowedDigest(const ASN1_OBJECT* algorithm)
 {
     switch (OBJ_obj2nid(algorithm)) {
-    case NID_sha1:
-        return EVP_sha1();
-    case NID_sha256:
-        return EVP_sha256();
-    case NID_sha384:
-        return EVP_sha384();
-    case NID_sha512:
-        return EVP_sha512();
-    default:
-        return nullptr;
+    case NID_sha1: return EVP_sha1();
+    case NID_sha256: return EVP_sha256();
+    case NID_sha384: return EVP_sha384();
+    case NID_sha512: return EVP_sha512();
+    default: return nullptr;
     }
 }
 
@@ -386,7 +410,7 @@ IndirectStatus parseIndirectData(const ASN1_STRING* sequence, IndirectData* out)
     ASN1_OBJECT* type = d2i_ASN1_OBJECT(nullptr, &p, dataLength);
     ObjectPtr typeOwner(type);
     if (!type || p > dataEnd) return IndirectStatus::Malformed;
-    if (!isOid(type, kSpcPeImageDataOid)) return IndirectStatus::Malformed;
+    if (!isOid(type, SpcPeImageDataOid)) return IndirectStatus::Malformed;
     p = dataEnd;
 
     // messageDigest: DigestInfo ::= SEQUENCE { digestAlgorithm AlgorithmIdentifier, digest OCTET STRING }
@@ -425,19 +449,21 @@ HResult verifySignerInfo(PKCS7_SIGNER_INFO* signer, X509* signerCert, const Indi
     const ASN1_OBJECT* digestAlgorithm = nullptr;
     X509_ALGOR_get0(&digestAlgorithm, nullptr, nullptr, signer->digest_alg);
     const EVP_MD* md = allowedDigest(digestAlgorithm);
-    if (!md || !plainParameters(signer->digest_alg) || !plainParameters(signer->digest_enc_alg)) return hr::TrustBadDigest;
+    if (!md || !plainParameters(signer->digest_alg) || !plainParameters(signer->digest_enc_alg))
+        return hr::TrustBadDigest;
 
     ASN1_TYPE* contentType = PKCS7_get_signed_attribute(signer, NID_pkcs9_contentType);
-    if (!contentType || contentType->type != V_ASN1_OBJECT || !isOid(contentType->value.object, kSpcIndirectDataOid)) {
+    if (!contentType || contentType->type != V_ASN1_OBJECT || !isOid(contentType->value.object, SpcIndirectDataOid)) {
         return hr::TrustBadDigest;
     }
     ASN1_OCTET_STRING* messageDigest = PKCS7_digest_from_attributes(signer->auth_attr);
     std::vector<unsigned char> contentDigest;
-    if (!messageDigest || !digestOf(md, indirect.content, static_cast<size_t>(indirect.contentLength), &contentDigest)) {
+    if (!messageDigest ||
+        !digestOf(md, indirect.content, static_cast<size_t>(indirect.contentLength), &contentDigest)) {
         return hr::TrustBadDigest;
     }
-    const std::vector<unsigned char> signedDigest(ASN1_STRING_get0_data(messageDigest),
-                                                  ASN1_STRING_get0_data(messageDigest) + ASN1_STRING_length(messageDigest));
+    const std::vector<unsigned char> signedDigest(
+        ASN1_STRING_get0_data(messageDigest), ASN1_STRING_get0_data(messageDigest) + ASN1_STRING_length(messageDigest));
     if (!sameBytes(contentDigest, signedDigest)) return hr::TrustBadDigest;
 
     // The signature algorithm must be the signer key's own: RSA or EC, alone or named with a digest.
@@ -456,8 +482,8 @@ HResult verifySignerInfo(PKCS7_SIGNER_INFO* signer, X509* signerCert, const Indi
     }
 
     unsigned char* encoded = nullptr;
-    const int encodedLength = ASN1_item_i2d(reinterpret_cast<ASN1_VALUE*>(signer->auth_attr), &encoded,
-                                            ASN1_ITEM_rptr(PKCS7_ATTR_VERIFY));
+    const int encodedLength =
+        ASN1_item_i2d(reinterpret_cast<ASN1_VALUE*>(signer->auth_attr), &encoded, ASN1_ITEM_rptr(PKCS7_ATTR_VERIFY));
     OpenSslBytes encodedOwner(encoded);
     MdCtxPtr ctx(EVP_MD_CTX_new());
     if (encodedLength <= 0 || !ctx || !signer->enc_digest) return hr::TrustBadDigest;
@@ -509,32 +535,20 @@ struct ChainProblems {
         switch (error) {
         case X509_V_ERR_CERT_SIGNATURE_FAILURE:
         case X509_V_ERR_UNABLE_TO_DECRYPT_CERT_SIGNATURE:
-        case X509_V_ERR_UNABLE_TO_DECODE_ISSUER_PUBLIC_KEY:
-            signature = true;
-            break;
+        case X509_V_ERR_UNABLE_TO_DECODE_ISSUER_PUBLIC_KEY: signature = true; break;
         case X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT:
         case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN:
         case X509_V_ERR_CERT_UNTRUSTED:
-        case X509_V_ERR_CERT_REJECTED:
-            untrustedRoot = true;
-            break;
+        case X509_V_ERR_CERT_REJECTED: untrustedRoot = true; break;
         case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT:
         case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY:
-        case X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE:
-            chaining = true;
-            break;
+        case X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE: chaining = true; break;
         case X509_V_ERR_CERT_NOT_YET_VALID:
         case X509_V_ERR_CERT_HAS_EXPIRED:
         case X509_V_ERR_ERROR_IN_CERT_NOT_BEFORE_FIELD:
-        case X509_V_ERR_ERROR_IN_CERT_NOT_AFTER_FIELD:
-            time = true;
-            break;
-        case X509_V_ERR_INVALID_PURPOSE:
-            usage = true;
-            break;
-        default:
-            other = true;
-            break;
+        case X509_V_ERR_ERROR_IN_CERT_NOT_AFTER_FIELD: time = true; break;
+        case X509_V_ERR_INVALID_PURPOSE: usage = true; break;
+        default: other = true; break;
         }
     }
 
@@ -556,7 +570,7 @@ int collectChainProblem(int ok, X509_STORE_CTX* ctx)
 }
 
 // The leaf must be meant for code signing; a CA above it that restricts its usages must allow it too.
-bool usageAllowsCodeSigning(STACK_OF(X509)* chain)
+bool usageAllowsCodeSigning(STACK_OF(X509) * chain)
 {
     for (int i = 0; i < sk_X509_num(chain); ++i) {
         X509* cert = sk_X509_value(chain, i);
@@ -600,26 +614,35 @@ std::string sha256Hex(X509* cert)
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int n = 0;
     if (X509_digest(cert, EVP_sha256(), digest, &n) != 1) return {};
-    static const char kHex[] = "0123456789abcdef";
+    static const char Hex[] = "0123456789abcdef";
     std::string out;
     for (unsigned int i = 0; i < n; ++i) {
-        out.push_back(kHex[digest[i] >> 4]);
-        out.push_back(kHex[digest[i] & 15]);
+        out.push_back(Hex[digest[i] >> 4]);
+        out.push_back(Hex[digest[i] & 15]);
     }
     return out;
 }
 
 }  // namespace
 
-void PosixTrust::X509Free::operator()(X509* x) const { X509_free(x); }
+void PosixTrust::X509Free::operator()(X509* x) const
+{
+    X509_free(x);
+}
 
 PosixTrust::PosixTrust(std::string trustFolder) : trustFolder_(std::move(trustFolder)) {}
 
 PosixTrust::~PosixTrust() = default;
 
-void PosixTrust::StoreFree::operator()(X509_STORE* s) const { X509_STORE_free(s); }
+void PosixTrust::StoreFree::operator()(X509_STORE* s) const
+{
+    X509_STORE_free(s);
+}
 
-std::string PosixTrust::defaultTrustFolder() { return PosixRoot::path("trust"); }
+std::string PosixTrust::defaultTrustFolder()
+{
+    return PosixRoot::path("trust");
+}
 
 X509_STORE* PosixTrust::trustStore()
 {
@@ -660,7 +683,8 @@ bool PosixTrust::addTrustedRoot(const std::string& certificate)
     fs::create_directories(trustFolder_, ec);
     if (name.empty() || ec) return false;
     const fs::path target = fs::path(trustFolder_) / (name + ".pem");
-    const fs::path temporary = fs::path(trustFolder_) / (name + ".pem.tmp" + std::to_string(reinterpret_cast<uintptr_t>(this)));
+    const fs::path temporary =
+        fs::path(trustFolder_) / (name + ".pem.tmp" + std::to_string(reinterpret_cast<uintptr_t>(this)));
     {
         BioPtr bio(BIO_new_file(temporary.c_str(), "w"));
         if (!bio || PEM_write_bio_X509(bio.get(), cert.get()) != 1 || BIO_flush(bio.get()) != 1) {
@@ -693,16 +717,11 @@ TrustVerdict PosixTrust::verifyHostFile(const std::string& hostPath)
 
     PeLayout layout;
     switch (readLayout(file, &layout)) {
-    case PeStatus::Ok:
-        break;
-    case PeStatus::ReadError:
-        return fileError(EIO);
-    case PeStatus::NotPe:
-        return notAPe();
-    case PeStatus::NoCertificateTable:
-        return notSigned();
-    case PeStatus::BadCertificateTable:
-        return malformedSignature();
+    case PeStatus::Ok: break;
+    case PeStatus::ReadError: return fileError(EIO);
+    case PeStatus::NotPe: return notAPe();
+    case PeStatus::NoCertificateTable: return notSigned();
+    case PeStatus::BadCertificateTable: return malformedSignature();
     }
 
     std::vector<unsigned char> table(static_cast<size_t>(layout.certificateTableSize));
@@ -720,17 +739,14 @@ TrustVerdict PosixTrust::verifyHostFile(const std::string& hostPath)
     }
     if (!PKCS7_type_is_signed(p7.get()) || !p7->d.sign || !p7->d.sign->contents) return malformedSignature();
     PKCS7* content = p7->d.sign->contents;
-    if (!isOid(content->type, kSpcIndirectDataOid) || !content->d.other || content->d.other->type != V_ASN1_SEQUENCE) {
+    if (!isOid(content->type, SpcIndirectDataOid) || !content->d.other || content->d.other->type != V_ASN1_SEQUENCE) {
         return malformedSignature();
     }
     IndirectData indirect;
     switch (parseIndirectData(content->d.other->value.sequence, &indirect)) {
-    case IndirectStatus::Ok:
-        break;
-    case IndirectStatus::Malformed:
-        return malformedSignature();
-    case IndirectStatus::UnsupportedDigest:
-        return verdictOf(hr::TrustBadDigest, hresultBits(hr::TrustBadDigest));
+    case IndirectStatus::Ok: break;
+    case IndirectStatus::Malformed: return malformedSignature();
+    case IndirectStatus::UnsupportedDigest: return verdictOf(hr::TrustBadDigest, hresultBits(hr::TrustBadDigest));
     }
 
     STACK_OF(PKCS7_SIGNER_INFO)* signers = PKCS7_get_signer_info(p7.get());

@@ -18,7 +18,10 @@ UINT resolve(unsigned codePage)
 
 }  // namespace
 
-unsigned ansiCodePage() { return g_ansiCodePage.load(std::memory_order_relaxed); }
+unsigned ansiCodePage()
+{
+    return g_ansiCodePage.load(std::memory_order_relaxed);
+}
 
 // Never the machine's own code page: 0 leaves the setting as it is.
 void setAnsiCodePage(unsigned codePage)

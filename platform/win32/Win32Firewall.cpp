@@ -18,8 +18,7 @@ class UniqueBstr {
 public:
     explicit UniqueBstr(const std::wstring& text)
         : s_(::SysAllocStringLen(text.c_str(), static_cast<UINT>(text.size())))
-    {
-    }
+    {}
     ~UniqueBstr() { ::SysFreeString(s_); }
     UniqueBstr(const UniqueBstr&) = delete;
     UniqueBstr& operator=(const UniqueBstr&) = delete;
@@ -33,8 +32,8 @@ private:
 HResult currentProfile(ComPtr<INetFwProfile>* profile, int* failedStep)
 {
     ComPtr<INetFwMgr> manager;
-    HRESULT hr = ::CoCreateInstance(CLSID_NetFwMgr, nullptr, CLSCTX_INPROC_SERVER, IID_INetFwMgr,
-                                    manager.receiveVoid());
+    HRESULT hr =
+        ::CoCreateInstance(CLSID_NetFwMgr, nullptr, CLSCTX_INPROC_SERVER, IID_INetFwMgr, manager.receiveVoid());
     if (FAILED(hr)) {
         *failedStep = 0;
         return hr;

@@ -26,8 +26,17 @@ public:
 
     T get() const { return value_; }
     explicit operator bool() const { return value_ != Empty; }
-    T* receive() { reset(); return &value_; }  // for out-parameters
-    T release() { T v = value_; value_ = Empty; return v; }
+    T* receive()
+    {
+        reset();
+        return &value_;
+    }  // for out-parameters
+    T release()
+    {
+        T v = value_;
+        value_ = Empty;
+        return v;
+    }
     void reset(T value = Empty)
     {
         if (value_ != Empty) Close()(value_);
@@ -38,8 +47,12 @@ private:
     T value_ = Empty;
 };
 
-struct CloseKernelHandle { void operator()(HANDLE h) const { ::CloseHandle(h); } };
-struct CloseRegKey { void operator()(HKEY k) const { ::RegCloseKey(k); } };
+struct CloseKernelHandle {
+    void operator()(HANDLE h) const { ::CloseHandle(h); }
+};
+struct CloseRegKey {
+    void operator()(HKEY k) const { ::RegCloseKey(k); }
+};
 
 // Most kernel calls answer nullptr on failure; Toolhelp and FindFirstFile answer INVALID_HANDLE_VALUE.
 using UniqueHandle = UniqueResource<HANDLE, CloseKernelHandle>;
@@ -50,7 +63,10 @@ template <class Close>
 class UniqueHandleOrInvalid {
 public:
     explicit UniqueHandleOrInvalid(HANDLE h = INVALID_HANDLE_VALUE) : h_(h) {}
-    ~UniqueHandleOrInvalid() { if (h_ != INVALID_HANDLE_VALUE) Close()(h_); }
+    ~UniqueHandleOrInvalid()
+    {
+        if (h_ != INVALID_HANDLE_VALUE) Close()(h_);
+    }
     UniqueHandleOrInvalid(const UniqueHandleOrInvalid&) = delete;
     UniqueHandleOrInvalid& operator=(const UniqueHandleOrInvalid&) = delete;
     HANDLE get() const { return h_; }
@@ -60,7 +76,9 @@ private:
     HANDLE h_;
 };
 
-struct CloseFindHandle { void operator()(HANDLE h) const { ::FindClose(h); } };
+struct CloseFindHandle {
+    void operator()(HANDLE h) const { ::FindClose(h); }
+};
 
 using UniqueSnapshot = UniqueHandleOrInvalid<CloseKernelHandle>;  // a Toolhelp snapshot
 using UniqueFindHandle = UniqueHandleOrInvalid<CloseFindHandle>;
@@ -76,7 +94,11 @@ public:
     I* get() const { return p_; }
     I* operator->() const { return p_; }
     explicit operator bool() const { return p_ != nullptr; }
-    I** receive() { reset(); return &p_; }
+    I** receive()
+    {
+        reset();
+        return &p_;
+    }
     void** receiveVoid() { return reinterpret_cast<void**>(receive()); }
     void reset()
     {

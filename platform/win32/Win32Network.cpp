@@ -18,9 +18,13 @@
 namespace platform {
 namespace {
 
-struct CloseInternetHandle { void operator()(HINTERNET h) const { ::InternetCloseHandle(h); } };
+struct CloseInternetHandle {
+    void operator()(HINTERNET h) const { ::InternetCloseHandle(h); }
+};
 using UniqueInternetHandle = win32::UniqueResource<HINTERNET, CloseInternetHandle>;
-struct FreeMemory { void operator()(void* p) const { std::free(p); } };
+struct FreeMemory {
+    void operator()(void* p) const { std::free(p); }
+};
 using UniqueMalloc = std::unique_ptr<void, FreeMemory>;
 
 constexpr DWORD ReadChunk = 16 * 1024;
@@ -100,8 +104,8 @@ public:
         // A fresh agent for every request (milliseconds since boot).
         char agent[32];
         std::snprintf(agent, sizeof(agent), "Agent%ld", static_cast<long>(::GetTickCount()));
-        const DWORD access = connectedThroughProxy() ? INTERNET_OPEN_TYPE_PRECONFIG
-                                                     : INTERNET_OPEN_TYPE_PRECONFIG_WITH_NO_AUTOPROXY;
+        const DWORD access =
+            connectedThroughProxy() ? INTERNET_OPEN_TYPE_PRECONFIG : INTERNET_OPEN_TYPE_PRECONFIG_WITH_NO_AUTOPROXY;
         UniqueInternetHandle session(::InternetOpenA(agent, access, nullptr, nullptr, 0));
         if (!session) {
             result.error = ::GetLastError();
@@ -109,8 +113,8 @@ public:
         }
         if (request.timeoutMs != 0) {
             DWORD timeout = request.timeoutMs;
-            for (DWORD option : {INTERNET_OPTION_CONNECT_TIMEOUT, INTERNET_OPTION_SEND_TIMEOUT,
-                                 INTERNET_OPTION_RECEIVE_TIMEOUT}) {
+            for (DWORD option :
+                 {INTERNET_OPTION_CONNECT_TIMEOUT, INTERNET_OPTION_SEND_TIMEOUT, INTERNET_OPTION_RECEIVE_TIMEOUT}) {
                 ::InternetSetOptionW(session.get(), option, &timeout, sizeof(timeout));
             }
         }
@@ -127,8 +131,7 @@ public:
 
         DWORD status = 0;
         DWORD length = sizeof(status);
-        if (!::HttpQueryInfoW(url.get(), HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &length,
-                              nullptr)) {
+        if (!::HttpQueryInfoW(url.get(), HTTP_QUERY_STATUS_CODE | HTTP_QUERY_FLAG_NUMBER, &status, &length, nullptr)) {
             result.error = ::GetLastError();
             return result;
         }

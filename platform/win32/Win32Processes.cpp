@@ -39,7 +39,10 @@ private:
     DWORD id_;
 };
 
-const wchar_t* orNull(const std::wstring& text) { return text.empty() ? nullptr : text.c_str(); }
+const wchar_t* orNull(const std::wstring& text)
+{
+    return text.empty() ? nullptr : text.c_str();
+}
 
 class Win32Processes final : public Processes {
 public:

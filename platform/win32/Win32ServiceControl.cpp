@@ -8,12 +8,14 @@
 namespace platform {
 namespace {
 
-struct CloseServiceHandleFn { void operator()(SC_HANDLE h) const { ::CloseServiceHandle(h); } };
+struct CloseServiceHandleFn {
+    void operator()(SC_HANDLE h) const { ::CloseServiceHandle(h); }
+};
 using UniqueServiceHandle = win32::UniqueResource<SC_HANDLE, CloseServiceHandleFn>;
 
 // Opens the manager and the service with the given rights; the error of the step that failed.
-Win32Error openService(const std::wstring& name, DWORD managerAccess, DWORD serviceAccess,
-                       UniqueServiceHandle* manager, UniqueServiceHandle* service)
+Win32Error openService(const std::wstring& name, DWORD managerAccess, DWORD serviceAccess, UniqueServiceHandle* manager,
+                       UniqueServiceHandle* service)
 {
     manager->reset(::OpenSCManagerW(nullptr, SERVICES_ACTIVE_DATABASEW, managerAccess));
     if (!*manager) return ::GetLastError();

@@ -15,9 +15,15 @@ void openDebugConsole()
     if (std::freopen("conout$", "w", stdout) != nullptr) std::setvbuf(stdout, nullptr, _IONBF, 0);
 }
 
-HResult comInitialize() { return ::CoInitialize(nullptr); }
+HResult comInitialize()
+{
+    return ::CoInitialize(nullptr);
+}
 
-void comUninitialize() { ::CoUninitialize(); }
+void comUninitialize()
+{
+    ::CoUninitialize();
+}
 
 HResult comInitializeApartment()
 {

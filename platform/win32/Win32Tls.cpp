@@ -10,6 +10,9 @@ TlsRoots tlsRoots()
     return roots;
 }
 
-bool installTlsRoots(void*) { return false; }
+bool installTlsRoots(void*)
+{
+    return false;
+}
 
 }  // namespace platform

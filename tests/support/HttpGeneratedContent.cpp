@@ -33,21 +33,18 @@ void fillGenerated(std::uint64_t seed, std::uint64_t offset, void* out, std::siz
     std::uint64_t block = offset / 8;
     while (count >= 8) {
         const std::uint64_t w = blockWord(seed, block++);
-        for (int k = 0; k < 8; ++k)
-            dst[k] = static_cast<std::uint8_t>(w >> (8 * k));
+        for (int k = 0; k < 8; ++k) dst[k] = static_cast<std::uint8_t>(w >> (8 * k));
         dst += 8;
         count -= 8;
     }
     offset = block * 8;
-    for (std::size_t k = 0; k < count; ++k)
-        dst[k] = generatedByte(seed, offset + k);
+    for (std::size_t k = 0; k < count; ++k) dst[k] = generatedByte(seed, offset + k);
 }
 
 std::string generatedBytes(std::uint64_t seed, std::uint64_t offset, std::size_t count)
 {
     std::string out(count, '\0');
-    if (count > 0)
-        fillGenerated(seed, offset, &out[0], count);
+    if (count > 0) fillGenerated(seed, offset, &out[0], count);
     return out;
 }
 
@@ -60,8 +57,7 @@ std::int64_t firstGeneratedMismatch(std::uint64_t seed, std::uint64_t offset, co
         fillGenerated(seed, offset + done, expected.data(), n);
         if (std::memcmp(expected.data(), bytes + done, n) != 0) {
             for (std::size_t k = 0; k < n; ++k)
-                if (expected[k] != bytes[done + k])
-                    return static_cast<std::int64_t>(done + k);
+                if (expected[k] != bytes[done + k]) return static_cast<std::int64_t>(done + k);
         }
         done += n;
     }

@@ -17,10 +17,10 @@ std::string headerValue(const HttpHeaders& headers, const std::string& name);
 
 struct HttpRequest {
     std::string method;
-    std::string target;  // as sent: path and query
-    std::string path;    // target up to '?'
-    std::string query;   // after '?', without it; not decoded
-    std::string version; // "HTTP/1.1"
+    std::string target;   // as sent: path and query
+    std::string path;     // target up to '?'
+    std::string query;    // after '?', without it; not decoded
+    std::string version;  // "HTTP/1.1"
     HttpHeaders headers;
     std::string body;
     std::uint64_t connectionId = 0;

@@ -25,8 +25,14 @@ namespace testsupport {
 #ifdef _WIN32
 namespace {
 using Native = SOCKET;
-bool lastErrorWouldBlock() { return WSAGetLastError() == WSAEWOULDBLOCK; }
-void closeNative(Native s) { ::closesocket(s); }
+bool lastErrorWouldBlock()
+{
+    return WSAGetLastError() == WSAEWOULDBLOCK;
+}
+void closeNative(Native s)
+{
+    ::closesocket(s);
+}
 bool setNonBlocking(Native s)
 {
     u_long on = 1;
@@ -42,10 +48,8 @@ HttpSocket::Wait waitFor(Native s, bool write, int milliseconds)
     FD_SET(s, &errors);
     timeval tv{milliseconds / 1000, (milliseconds % 1000) * 1000};
     const int r = ::select(0, write ? nullptr : &set, write ? &set : nullptr, &errors, &tv);
-    if (r < 0)
-        return HttpSocket::Wait::Error;
-    if (r == 0)
-        return HttpSocket::Wait::Timeout;
+    if (r < 0) return HttpSocket::Wait::Error;
+    if (r == 0) return HttpSocket::Wait::Timeout;
     // An exceptional socket is reported as ready; the next call then reports the failure itself.
     return HttpSocket::Wait::Ready;
 }
@@ -59,14 +63,19 @@ HttpSocket::Library::Library()
 
 HttpSocket::Library::~Library()
 {
-    if (ok_)
-        ::WSACleanup();
+    if (ok_) ::WSACleanup();
 }
 #else
 namespace {
 using Native = int;
-bool lastErrorWouldBlock() { return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR; }
-void closeNative(Native s) { ::close(s); }
+bool lastErrorWouldBlock()
+{
+    return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
+}
+void closeNative(Native s)
+{
+    ::close(s);
+}
 bool setNonBlocking(Native s)
 {
     const int flags = ::fcntl(s, F_GETFL, 0);
@@ -78,8 +87,7 @@ HttpSocket::Wait waitFor(Native s, bool write, int milliseconds)
     p.fd = s;
     p.events = write ? POLLOUT : POLLIN;
     const int r = ::poll(&p, 1, milliseconds);
-    if (r < 0)
-        return errno == EINTR ? HttpSocket::Wait::Timeout : HttpSocket::Wait::Error;
+    if (r < 0) return errno == EINTR ? HttpSocket::Wait::Timeout : HttpSocket::Wait::Error;
     return r == 0 ? HttpSocket::Wait::Timeout : HttpSocket::Wait::Ready;
 }
 }  // namespace
@@ -89,18 +97,24 @@ HttpSocket::Library::~Library() = default;
 #endif
 
 namespace {
-Native native(std::uintptr_t h) { return static_cast<Native>(h); }
+Native native(std::uintptr_t h)
+{
+    return static_cast<Native>(h);
+}
 }  // namespace
 
-HttpSocket::~HttpSocket() { close(); }
+HttpSocket::~HttpSocket()
+{
+    close();
+}
 
-HttpSocket::HttpSocket(HttpSocket&& other) noexcept : handle_(std::exchange(other.handle_, kInvalid)) {}
+HttpSocket::HttpSocket(HttpSocket&& other) noexcept : handle_(std::exchange(other.handle_, Invalid)) {}
 
 HttpSocket& HttpSocket::operator=(HttpSocket&& other) noexcept
 {
     if (this != &other) {
         close();
-        handle_ = std::exchange(other.handle_, kInvalid);
+        handle_ = std::exchange(other.handle_, Invalid);
     }
     return *this;
 }
@@ -144,26 +158,21 @@ std::uint16_t HttpSocket::localPort() const
 {
     sockaddr_in addr{};
     socklen_t len = sizeof addr;
-    if (!valid() || ::getsockname(native(handle_), reinterpret_cast<sockaddr*>(&addr), &len) != 0)
-        return 0;
+    if (!valid() || ::getsockname(native(handle_), reinterpret_cast<sockaddr*>(&addr), &len) != 0) return 0;
     return ntohs(addr.sin_port);
 }
 
 HttpSocket HttpSocket::accept()
 {
-    if (!valid())
-        return {};
+    if (!valid()) return {};
     Native c = ::accept(native(handle_), nullptr, nullptr);
 #ifdef _WIN32
-    if (c == INVALID_SOCKET)
-        return {};
+    if (c == INVALID_SOCKET) return {};
 #else
-    if (c < 0)
-        return {};
+    if (c < 0) return {};
 #endif
     HttpSocket accepted(static_cast<std::uintptr_t>(c));
-    if (!setNonBlocking(c))
-        return {};
+    if (!setNonBlocking(c)) return {};
     int one = 1;
     ::setsockopt(c, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&one), sizeof one);
     return accepted;
@@ -181,21 +190,17 @@ HttpSocket::Wait HttpSocket::waitWritable(int milliseconds) const
 
 long HttpSocket::receiveSome(void* buffer, std::size_t size)
 {
-    if (!valid())
-        return kFailed;
+    if (!valid()) return Failed;
     const int chunk = static_cast<int>(size > (1u << 30) ? (1u << 30) : size);
     const auto r = ::recv(native(handle_), static_cast<char*>(buffer), chunk, 0);
-    if (r > 0)
-        return static_cast<long>(r);
-    if (r == 0)
-        return 0;
-    return lastErrorWouldBlock() ? kWouldBlock : kFailed;
+    if (r > 0) return static_cast<long>(r);
+    if (r == 0) return 0;
+    return lastErrorWouldBlock() ? WouldBlock : Failed;
 }
 
 long HttpSocket::sendSome(const void* data, std::size_t size)
 {
-    if (!valid())
-        return kFailed;
+    if (!valid()) return Failed;
     const int chunk = static_cast<int>(size > (1u << 30) ? (1u << 30) : size);
 #ifdef _WIN32
     const int flags = 0;
@@ -203,15 +208,13 @@ long HttpSocket::sendSome(const void* data, std::size_t size)
     const int flags = MSG_NOSIGNAL;  // a client that went away must not kill the test process
 #endif
     const auto r = ::send(native(handle_), static_cast<const char*>(data), chunk, flags);
-    if (r >= 0)
-        return static_cast<long>(r);
-    return lastErrorWouldBlock() ? kWouldBlock : kFailed;
+    if (r >= 0) return static_cast<long>(r);
+    return lastErrorWouldBlock() ? WouldBlock : Failed;
 }
 
 void HttpSocket::shutdownSend()
 {
-    if (!valid())
-        return;
+    if (!valid()) return;
 #ifdef _WIN32
     ::shutdown(native(handle_), SD_SEND);
 #else
@@ -221,8 +224,7 @@ void HttpSocket::shutdownSend()
 
 void HttpSocket::close()
 {
-    if (valid())
-        closeNative(native(std::exchange(handle_, kInvalid)));
+    if (valid()) closeNative(native(std::exchange(handle_, Invalid)));
 }
 
 }  // namespace testsupport

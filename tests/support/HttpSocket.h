@@ -10,8 +10,8 @@ namespace testsupport {
 class HttpSocket {
 public:
     enum class Wait { Ready, Timeout, Error };
-    static constexpr long kWouldBlock = -1;
-    static constexpr long kFailed = -2;
+    static constexpr long WouldBlock = -1;
+    static constexpr long Failed = -2;
 
     // Keeps the socket library loaded (WSAStartup on Windows) while an instance lives.
     class Library {
@@ -43,18 +43,18 @@ public:
     Wait waitReadable(int milliseconds) const;
     Wait waitWritable(int milliseconds) const;
 
-    // Bytes moved (> 0), 0 when the peer closed (receive only), kWouldBlock or kFailed.
+    // Bytes moved (> 0), 0 when the peer closed (receive only), WouldBlock or Failed.
     long receiveSome(void* buffer, std::size_t size);
     long sendSome(const void* data, std::size_t size);
 
     void shutdownSend();
     void close();
-    bool valid() const { return handle_ != kInvalid; }
+    bool valid() const { return handle_ != Invalid; }
 
 private:
-    static constexpr std::uintptr_t kInvalid = ~static_cast<std::uintptr_t>(0);
+    static constexpr std::uintptr_t Invalid = ~static_cast<std::uintptr_t>(0);
     explicit HttpSocket(std::uintptr_t handle) : handle_(handle) {}
-    std::uintptr_t handle_ = kInvalid;
+    std::uintptr_t handle_ = Invalid;
 };
 
 }  // namespace testsupport

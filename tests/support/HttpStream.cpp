@@ -9,15 +9,15 @@
 
 namespace testsupport {
 namespace {
-constexpr int kSliceMs = 50;
-constexpr std::size_t kTlsPiece = 64 * 1024;
+constexpr int SliceMs = 50;
+constexpr std::size_t TlsPiece = 64 * 1024;
 }  // namespace
 
 HttpStream::HttpStream(HttpSocket socket, ssl_ctx_st* tls, const std::atomic<bool>& stopping)
-    : socket_(std::move(socket)), stopping_(stopping)
+    : socket_(std::move(socket)),
+      stopping_(stopping)
 {
-    if (!tls)
-        return;
+    if (!tls) return;
     ssl_ = SSL_new(tls);
     in_ = BIO_new(BIO_s_mem());
     out_ = BIO_new(BIO_s_mem());
@@ -42,58 +42,49 @@ HttpStream::~HttpStream()
 
 bool HttpStream::handshake(std::chrono::milliseconds timeout)
 {
-    if (broken_)
-        return false;
-    if (!ssl_)
-        return true;
+    if (broken_) return false;
+    if (!ssl_) return true;
     const auto deadline = Clock::now() + timeout;
     for (;;) {
         const int r = SSL_do_handshake(ssl_);
-        if (!flushTls())
-            return false;
+        if (!flushTls()) return false;
         if (r == 1) {
             established_ = true;
             return true;
         }
-        if (SSL_get_error(ssl_, r) != SSL_ERROR_WANT_READ)
-            return false;
-        if (fillTls(deadline, true) <= 0)
-            return false;
+        if (SSL_get_error(ssl_, r) != SSL_ERROR_WANT_READ) return false;
+        if (fillTls(deadline, true) <= 0) return false;
     }
 }
 
-bool HttpStream::resumedSession() const { return ssl_ && established_ && SSL_session_reused(ssl_) == 1; }
+bool HttpStream::resumedSession() const
+{
+    return ssl_ && established_ && SSL_session_reused(ssl_) == 1;
+}
 
 long HttpStream::read(char* buffer, std::size_t size, std::chrono::milliseconds timeout)
 {
     const bool bounded = timeout.count() >= 0;
     const auto deadline = bounded ? Clock::now() + timeout : Clock::time_point::max();
-    if (!ssl_)
-        return rawRead(buffer, size, deadline, bounded);
+    if (!ssl_) return rawRead(buffer, size, deadline, bounded);
     for (;;) {
         const int r = SSL_read(ssl_, buffer, static_cast<int>(std::min<std::size_t>(size, 1 << 30)));
-        if (r > 0)
-            return flushTls() ? r : kFailed;
+        if (r > 0) return flushTls() ? r : Failed;
         const int error = SSL_get_error(ssl_, r);
-        if (error == SSL_ERROR_ZERO_RETURN)
-            return 0;
-        if (error != SSL_ERROR_WANT_READ || !flushTls())
-            return kFailed;
+        if (error == SSL_ERROR_ZERO_RETURN) return 0;
+        if (error != SSL_ERROR_WANT_READ || !flushTls()) return Failed;
         const long n = fillTls(deadline, bounded);
-        if (n <= 0)
-            return n;
+        if (n <= 0) return n;
     }
 }
 
 bool HttpStream::writeAll(const char* data, std::size_t size)
 {
-    if (!ssl_)
-        return rawWrite(data, size);
+    if (!ssl_) return rawWrite(data, size);
     while (size > 0) {
-        const int piece = static_cast<int>(std::min(size, kTlsPiece));
+        const int piece = static_cast<int>(std::min(size, TlsPiece));
         const int r = SSL_write(ssl_, data, piece);
-        if (r <= 0 || !flushTls())
-            return false;
+        if (r <= 0 || !flushTls()) return false;
         data += r;
         size -= static_cast<std::size_t>(r);
     }
@@ -102,8 +93,7 @@ bool HttpStream::writeAll(const char* data, std::size_t size)
 
 void HttpStream::close()
 {
-    if (!socket_.valid())
-        return;
+    if (!socket_.valid()) return;
     if (ssl_ && established_) {
         SSL_shutdown(ssl_);
         flushTls();
@@ -114,8 +104,7 @@ void HttpStream::close()
         // answer the peer has not read yet.
         char sink[4096];
         const auto deadline = Clock::now() + std::chrono::milliseconds(200);
-        while (rawRead(sink, sizeof sink, deadline, true) > 0) {
-        }
+        while (rawRead(sink, sizeof sink, deadline, true) > 0) {}
     }
     socket_.close();
 }
@@ -124,19 +113,15 @@ long HttpStream::rawRead(char* buffer, std::size_t size, Clock::time_point deadl
 {
     for (;;) {
         const long r = socket_.receiveSome(buffer, size);
-        if (r >= 0)
-            return r;
-        if (r == HttpSocket::kFailed || stopping_.load())
-            return kFailed;
-        int wait = kSliceMs;
+        if (r >= 0) return r;
+        if (r == HttpSocket::Failed || stopping_.load()) return Failed;
+        int wait = SliceMs;
         if (bounded) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-            if (left <= 0)
-                return kTimeout;
-            wait = static_cast<int>(std::min<long long>(left, kSliceMs));
+            if (left <= 0) return Timeout;
+            wait = static_cast<int>(std::min<long long>(left, SliceMs));
         }
-        if (socket_.waitReadable(wait) == HttpSocket::Wait::Error)
-            return kFailed;
+        if (socket_.waitReadable(wait) == HttpSocket::Wait::Error) return Failed;
     }
 }
 
@@ -149,10 +134,8 @@ bool HttpStream::rawWrite(const char* data, std::size_t size)
             size -= static_cast<std::size_t>(r);
             continue;
         }
-        if (r == HttpSocket::kFailed || stopping_.load())
-            return false;
-        if (socket_.waitWritable(kSliceMs) == HttpSocket::Wait::Error)
-            return false;
+        if (r == HttpSocket::Failed || stopping_.load()) return false;
+        if (socket_.waitWritable(SliceMs) == HttpSocket::Wait::Error) return false;
     }
     return true;
 }
@@ -161,8 +144,7 @@ long HttpStream::fillTls(Clock::time_point deadline, bool bounded)
 {
     char buffer[16 * 1024];
     const long r = rawRead(buffer, sizeof buffer, deadline, bounded);
-    if (r > 0 && BIO_write(in_, buffer, static_cast<int>(r)) != r)
-        return kFailed;
+    if (r > 0 && BIO_write(in_, buffer, static_cast<int>(r)) != r) return Failed;
     return r;
 }
 
@@ -171,10 +153,8 @@ bool HttpStream::flushTls()
     char buffer[16 * 1024];
     while (BIO_ctrl_pending(out_) > 0) {
         const int n = BIO_read(out_, buffer, sizeof buffer);
-        if (n <= 0)
-            return false;
-        if (!rawWrite(buffer, static_cast<std::size_t>(n)))
-            return false;
+        if (n <= 0) return false;
+        if (!rawWrite(buffer, static_cast<std::size_t>(n))) return false;
     }
     return true;
 }

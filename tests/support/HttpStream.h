@@ -15,10 +15,10 @@ namespace testsupport {
 
 class HttpStream {
 public:
-    static constexpr long kTimeout = -1;
-    static constexpr long kFailed = -2;
+    static constexpr long Timeout = -1;
+    static constexpr long Failed = -2;
     // A wait with this time-out ends only with data, the peer's close or the server's stop.
-    static constexpr std::chrono::milliseconds kNoTimeout{-1};
+    static constexpr std::chrono::milliseconds NoTimeout{-1};
 
     HttpStream(HttpSocket socket, ssl_ctx_st* tls, const std::atomic<bool>& stopping);
     ~HttpStream();
@@ -29,7 +29,7 @@ public:
     // The TLS handshake resumed an earlier session instead of a full one.
     bool resumedSession() const;
 
-    // Bytes read (> 0), 0 when the peer closed, kTimeout, or kFailed (also when the server stops).
+    // Bytes read (> 0), 0 when the peer closed, Timeout, or Failed (also when the server stops).
     long read(char* buffer, std::size_t size, std::chrono::milliseconds timeout);
     bool writeAll(const char* data, std::size_t size);
 

@@ -7,8 +7,7 @@ namespace testsupport {
 
 void HttpTokenBucket::setRate(std::uint64_t bytesPerSecond)
 {
-    if (bytesPerSecond == rate_)
-        return;
+    if (bytesPerSecond == rate_) return;
     rate_ = bytesPerSecond;
     // About 5 ms per piece: small enough for an even flow, large enough to keep system calls few.
     piece_ = std::floor(std::clamp(static_cast<double>(rate_) / 200.0, 1.0, 64.0 * 1024.0));
@@ -25,8 +24,7 @@ std::size_t HttpTokenBucket::take(std::size_t want, std::chrono::nanoseconds& wa
 std::size_t HttpTokenBucket::take(std::size_t want, std::chrono::nanoseconds& wait, Clock::time_point now)
 {
     wait = std::chrono::nanoseconds(0);
-    if (rate_ == 0 || want == 0)
-        return want;
+    if (rate_ == 0 || want == 0) return want;
     const double elapsed = std::chrono::duration<double>(now - last_).count();
     last_ = now;
     tokens_ = std::min(capacity_, tokens_ + elapsed * static_cast<double>(rate_));

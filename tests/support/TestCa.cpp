@@ -14,17 +14,26 @@
 namespace testsupport {
 namespace {
 
-constexpr long kSecondsPerDay = 24 * 60 * 60;
-constexpr int kRsaBits = 2048;
+constexpr long SecondsPerDay = 24 * 60 * 60;
+constexpr int RsaBits = 2048;
 
-struct KeyFree { void operator()(EVP_PKEY* k) const { EVP_PKEY_free(k); } };
-struct CertFree { void operator()(X509* x) const { X509_free(x); } };
-struct BioFree { void operator()(BIO* b) const { BIO_free_all(b); } };
+struct KeyFree {
+    void operator()(EVP_PKEY* k) const { EVP_PKEY_free(k); }
+};
+struct CertFree {
+    void operator()(X509* x) const { X509_free(x); }
+};
+struct BioFree {
+    void operator()(BIO* b) const { BIO_free_all(b); }
+};
 using KeyPtr = std::unique_ptr<EVP_PKEY, KeyFree>;
 using CertPtr = std::unique_ptr<X509, CertFree>;
 using BioPtr = std::unique_ptr<BIO, BioFree>;
 
-KeyPtr newKey() { return KeyPtr(EVP_RSA_gen(kRsaBits)); }
+KeyPtr newKey()
+{
+    return KeyPtr(EVP_RSA_gen(RsaBits));
+}
 
 std::string bioText(BIO* bio)
 {
@@ -70,7 +79,7 @@ bool addExtension(X509* cert, X509* issuer, int nid, const std::string& value)
     return ok;
 }
 
-constexpr const char* kTestOrganization = "Korvane Tests";
+constexpr const char* TestOrganization = "Korvane Tests";
 
 // A code-signing subject names its company in CN and O alike unless the test wants them apart.
 std::string codeSigningOrganization(const std::string& commonName, const TestCertificateOptions& options)
@@ -79,22 +88,21 @@ std::string codeSigningOrganization(const std::string& commonName, const TestCer
 }
 
 // Makes a certificate for `key` named `commonName`, signed by issuerKey; issuerCert null means self-signed.
-CertPtr makeCertificate(EVP_PKEY* key, const std::string& commonName, const std::string& organization,
-                        X509* issuerCert, EVP_PKEY* issuerKey,
-                        const TestCertificateOptions& validity,
+CertPtr makeCertificate(EVP_PKEY* key, const std::string& commonName, const std::string& organization, X509* issuerCert,
+                        EVP_PKEY* issuerKey, const TestCertificateOptions& validity,
                         const std::vector<std::pair<int, std::string>>& extensions)
 {
     CertPtr cert(X509_new());
     if (!cert || !key || !issuerKey) return nullptr;
     X509_NAME* name = X509_get_subject_name(cert.get());
     if (X509_set_version(cert.get(), 2) != 1 || !setRandomSerial(cert.get()) ||
-        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_UTF8, reinterpret_cast<const unsigned char*>(commonName.c_str()),
-                                   -1, -1, 0) != 1 ||
-        X509_NAME_add_entry_by_txt(name, "O", MBSTRING_UTF8, reinterpret_cast<const unsigned char*>(organization.c_str()),
-                                   -1, -1, 0) != 1 ||
+        X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_UTF8,
+                                   reinterpret_cast<const unsigned char*>(commonName.c_str()), -1, -1, 0) != 1 ||
+        X509_NAME_add_entry_by_txt(name, "O", MBSTRING_UTF8,
+                                   reinterpret_cast<const unsigned char*>(organization.c_str()), -1, -1, 0) != 1 ||
         X509_set_issuer_name(cert.get(), issuerCert ? X509_get_subject_name(issuerCert) : name) != 1 ||
-        !X509_gmtime_adj(X509_getm_notBefore(cert.get()), validity.notBeforeDays * kSecondsPerDay) ||
-        !X509_gmtime_adj(X509_getm_notAfter(cert.get()), validity.notAfterDays * kSecondsPerDay) ||
+        !X509_gmtime_adj(X509_getm_notBefore(cert.get()), validity.notBeforeDays * SecondsPerDay) ||
+        !X509_gmtime_adj(X509_getm_notAfter(cert.get()), validity.notAfterDays * SecondsPerDay) ||
         X509_set_pubkey(cert.get(), key) != 1) {
         return nullptr;
     }
@@ -143,10 +151,11 @@ TestCa::TestCa(const std::string& commonName) : TestCa(Blank{})
     state_->key = newKey();
     TestCertificateOptions validity;
     validity.notAfterDays = 3650;
-    state_->cert = makeCertificate(state_->key.get(), commonName, kTestOrganization, nullptr, state_->key.get(), validity,
-                                   {{NID_basic_constraints, "critical,CA:TRUE"},
-                                    {NID_key_usage, "critical,keyCertSign,cRLSign"},
-                                    {NID_subject_key_identifier, "hash"}});
+    state_->cert =
+        makeCertificate(state_->key.get(), commonName, TestOrganization, nullptr, state_->key.get(), validity,
+                        {{NID_basic_constraints, "critical,CA:TRUE"},
+                         {NID_key_usage, "critical,keyCertSign,cRLSign"},
+                         {NID_subject_key_identifier, "hash"}});
     state_->rootPem = certPemOf(state_->cert.get());
 }
 
@@ -154,9 +163,13 @@ TestCa::~TestCa() = default;
 TestCa::TestCa(TestCa&&) noexcept = default;
 TestCa& TestCa::operator=(TestCa&&) noexcept = default;
 
-bool TestCa::valid() const { return state_ && state_->key && state_->cert; }
+bool TestCa::valid() const
+{
+    return state_ && state_->key && state_->cert;
+}
 
-TestCertificate TestCa::issueServer(const std::vector<std::string>& dnsNames, const std::vector<std::string>& ipAddresses,
+TestCertificate TestCa::issueServer(const std::vector<std::string>& dnsNames,
+                                    const std::vector<std::string>& ipAddresses,
                                     const TestCertificateOptions& options) const
 {
     if (!valid()) return {};
@@ -171,10 +184,12 @@ TestCertificate TestCa::issueServer(const std::vector<std::string>& dnsNames, co
         {NID_authority_key_identifier, "keyid:always"},
     };
     if (!altNames.empty()) extensions.push_back({NID_subject_alt_name, altNames});
-    const std::string cn = !dnsNames.empty() ? dnsNames.front() : !ipAddresses.empty() ? ipAddresses.front() : "localhost";
+    const std::string cn = !dnsNames.empty()      ? dnsNames.front()
+                           : !ipAddresses.empty() ? ipAddresses.front()
+                                                  : "localhost";
     KeyPtr key = newKey();
     CertPtr cert =
-        makeCertificate(key.get(), cn, kTestOrganization, state_->cert.get(), state_->key.get(), options, extensions);
+        makeCertificate(key.get(), cn, TestOrganization, state_->cert.get(), state_->key.get(), options, extensions);
     if (!cert) return {};
     TestCertificate out{certPemOf(cert.get()), keyPemOf(key.get()), {}};
     out.chainPem = out.certPem + state_->chainAboveLeafPem;
@@ -205,7 +220,8 @@ TestCa TestCa::issueIntermediate(const std::string& commonName) const
     ca.state_->key = newKey();
     TestCertificateOptions validity;
     validity.notAfterDays = 1825;
-    ca.state_->cert = makeCertificate(ca.state_->key.get(), commonName, kTestOrganization, state_->cert.get(), state_->key.get(), validity,
+    ca.state_->cert = makeCertificate(ca.state_->key.get(), commonName, TestOrganization, state_->cert.get(),
+                                      state_->key.get(), validity,
                                       {{NID_basic_constraints, "critical,CA:TRUE,pathlen:0"},
                                        {NID_key_usage, "critical,keyCertSign,cRLSign"},
                                        {NID_subject_key_identifier, "hash"},
@@ -229,16 +245,26 @@ TestCertificate TestCa::selfSignedCodeSigning(const std::string& commonName)
     return out;
 }
 
-std::string TestCa::caPem() const { return valid() ? certPemOf(state_->cert.get()) : std::string(); }
+std::string TestCa::caPem() const
+{
+    return valid() ? certPemOf(state_->cert.get()) : std::string();
+}
 
-std::string TestCa::keyPem() const { return valid() ? keyPemOf(state_->key.get()) : std::string(); }
+std::string TestCa::keyPem() const
+{
+    return valid() ? keyPemOf(state_->key.get()) : std::string();
+}
 
-std::string TestCa::rootPem() const { return valid() ? state_->rootPem : std::string(); }
+std::string TestCa::rootPem() const
+{
+    return valid() ? state_->rootPem : std::string();
+}
 
 bool TestCa::writeFiles(const std::string& folder, const std::string& name) const
 {
     return valid() && writeText(joinPath(folder, name + ".pem"), caPem()) &&
-           writeText(joinPath(folder, name + ".key"), keyPem()) && writeText(joinPath(folder, name + "-root.pem"), rootPem());
+           writeText(joinPath(folder, name + ".key"), keyPem()) &&
+           writeText(joinPath(folder, name + "-root.pem"), rootPem());
 }
 
 }  // namespace testsupport

@@ -23,11 +23,11 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr std::size_t kMaxHeadBytes = 64 * 1024;
-constexpr std::uint64_t kMaxRequestBody = 256ull * 1024 * 1024;
-constexpr std::size_t kBodyPiece = 256 * 1024;
-constexpr auto kHandshakeTimeout = 10s;
-constexpr auto kRequestTimeout = 30s;  // for the rest of a request once its first byte is in
+constexpr std::size_t MaxHeadBytes = 64 * 1024;
+constexpr std::uint64_t MaxRequestBody = 256ull * 1024 * 1024;
+constexpr std::size_t BodyPiece = 256 * 1024;
+constexpr auto HandshakeTimeout = 10s;
+constexpr auto RequestTimeout = 30s;  // for the rest of a request once its first byte is in
 
 struct Resource {
     enum class Kind { Static, Generated, File, Handler, Redirect };
@@ -56,8 +56,7 @@ std::string htmlPage(int status)
 
 std::string lowerCase(std::string s)
 {
-    for (char& c : s)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return s;
 }
 
@@ -95,18 +94,13 @@ public:
         }
         const std::uint64_t at = plan_.offset + position;
         switch (r->kind) {
-        case Resource::Kind::Static:
-            std::memcpy(out, r->body.data() + at, count);
-            return true;
-        case Resource::Kind::Generated:
-            fillGenerated(r->seed + r->generation, at, out, count);
-            return true;
+        case Resource::Kind::Static: std::memcpy(out, r->body.data() + at, count); return true;
+        case Resource::Kind::Generated: fillGenerated(r->seed + r->generation, at, out, count); return true;
         case Resource::Kind::File:
             file_.seekg(static_cast<std::streamoff>(at));
             file_.read(out, static_cast<std::streamsize>(count));
             return static_cast<std::size_t>(file_.gcount()) == count;
-        default:
-            return false;
+        default: return false;
         }
     }
 
@@ -179,8 +173,7 @@ struct TestHttpServer::Impl {
     void acceptLoop(HttpSocket& listener, bool secure)
     {
         while (!stopping.load()) {
-            if (listener.waitReadable(50) != HttpSocket::Wait::Ready)
-                continue;
+            if (listener.waitReadable(50) != HttpSocket::Wait::Ready) continue;
             HttpSocket socket = listener.accept();
             if (!socket.valid()) {
                 sleepUnlessStopped(std::chrono::milliseconds(10));  // e.g. out of descriptors: no busy loop
@@ -222,7 +215,7 @@ struct TestHttpServer::Impl {
     void serve(HttpSocket socket, bool secure, std::uint64_t id)
     {
         HttpStream stream(std::move(socket), secure ? tls.get() : nullptr, stopping);
-        if (!stream.handshake(kHandshakeTimeout)) {
+        if (!stream.handshake(HandshakeTimeout)) {
             stream.close();
             return;
         }
@@ -231,8 +224,7 @@ struct TestHttpServer::Impl {
         while (!stopping.load()) {
             HttpRequest request;
             const ReadResult r = readRequest(stream, pending, request);
-            if (r == ReadResult::Closed)
-                break;
+            if (r == ReadResult::Closed) break;
             if (r == ReadResult::Bad) {
                 const std::string page = htmlPage(400);
                 const std::string text = "HTTP/1.1 400 Bad Request\r\nContent-Type: text/html\r\nContent-Length: " +
@@ -243,8 +235,7 @@ struct TestHttpServer::Impl {
             request.connectionId = id;
             request.tls = secure;
             request.tlsResumed = stream.resumedSession();
-            if (!answer(stream, request, bucket))
-                break;
+            if (!answer(stream, request, bucket)) break;
         }
         stream.close();
     }
@@ -255,8 +246,7 @@ struct TestHttpServer::Impl {
         char chunk[16 * 1024];
         while (buffer.size() < size) {
             const long n = stream.read(chunk, sizeof chunk, timeout);
-            if (n <= 0)
-                return false;
+            if (n <= 0) return false;
             buffer.append(chunk, static_cast<std::size_t>(n));
         }
         return true;
@@ -267,8 +257,7 @@ struct TestHttpServer::Impl {
     {
         std::size_t end;
         while ((end = buffer.find("\r\n")) == std::string::npos) {
-            if (buffer.size() > kMaxHeadBytes || !fill(stream, buffer, buffer.size() + 1, kRequestTimeout))
-                return false;
+            if (buffer.size() > MaxHeadBytes || !fill(stream, buffer, buffer.size() + 1, RequestTimeout)) return false;
         }
         line = buffer.substr(0, end);
         buffer.erase(0, end + 2);
@@ -280,38 +269,31 @@ struct TestHttpServer::Impl {
         std::size_t headEnd;
         bool first = true;
         while ((headEnd = buffer.find("\r\n\r\n")) == std::string::npos) {
-            if (buffer.size() > kMaxHeadBytes)
-                return ReadResult::Bad;
+            if (buffer.size() > MaxHeadBytes) return ReadResult::Bad;
             // The idle limit applies while nothing of the next request has come.
-            const auto timeout = buffer.empty() && first ? options.keepAliveIdle : std::chrono::milliseconds(kRequestTimeout);
-            if (!fill(stream, buffer, buffer.size() + 1, timeout))
-                return ReadResult::Closed;
+            const auto timeout =
+                buffer.empty() && first ? options.keepAliveIdle : std::chrono::milliseconds(RequestTimeout);
+            if (!fill(stream, buffer, buffer.size() + 1, timeout)) return ReadResult::Closed;
             first = false;
         }
-        if (!parseHttpRequestHead(buffer.substr(0, headEnd), request))
-            return ReadResult::Bad;
+        if (!parseHttpRequestHead(buffer.substr(0, headEnd), request)) return ReadResult::Bad;
         buffer.erase(0, headEnd + 4);
 
         if (containsToken(request.header("Transfer-Encoding"), "chunked"))
             return readChunkedBody(stream, buffer, request);
         const std::string lengthText = request.header("Content-Length");
-        if (lengthText.empty())
-            return ReadResult::Ok;
+        if (lengthText.empty()) return ReadResult::Ok;
         std::uint64_t length = 0;
         for (char c : lengthText) {
-            if (c < '0' || c > '9' || length > kMaxRequestBody)
-                return ReadResult::Bad;
+            if (c < '0' || c > '9' || length > MaxRequestBody) return ReadResult::Bad;
             length = length * 10 + static_cast<std::uint64_t>(c - '0');
         }
-        if (length > kMaxRequestBody)
-            return ReadResult::Bad;
+        if (length > MaxRequestBody) return ReadResult::Bad;
         if (length > buffer.size() && containsToken(request.header("Expect"), "100-continue")) {
-            static const char kContinue[] = "HTTP/1.1 100 Continue\r\n\r\n";
-            if (!stream.writeAll(kContinue, sizeof kContinue - 1))
-                return ReadResult::Closed;
+            static const char Continue[] = "HTTP/1.1 100 Continue\r\n\r\n";
+            if (!stream.writeAll(Continue, sizeof Continue - 1)) return ReadResult::Closed;
         }
-        if (!fill(stream, buffer, static_cast<std::size_t>(length), kRequestTimeout))
-            return ReadResult::Closed;
+        if (!fill(stream, buffer, static_cast<std::size_t>(length), RequestTimeout)) return ReadResult::Closed;
         request.body = buffer.substr(0, static_cast<std::size_t>(length));
         buffer.erase(0, static_cast<std::size_t>(length));
         return ReadResult::Ok;
@@ -321,19 +303,15 @@ struct TestHttpServer::Impl {
     {
         for (;;) {
             std::string line;
-            if (!takeLine(stream, buffer, line))
-                return ReadResult::Closed;
+            if (!takeLine(stream, buffer, line)) return ReadResult::Closed;
             char* end = nullptr;
             const unsigned long long size = std::strtoull(line.c_str(), &end, 16);
-            if (end == line.c_str() || request.body.size() + size > kMaxRequestBody)
-                return ReadResult::Bad;
+            if (end == line.c_str() || request.body.size() + size > MaxRequestBody) return ReadResult::Bad;
             if (size == 0) {
-                while (takeLine(stream, buffer, line) && !line.empty()) {
-                }
+                while (takeLine(stream, buffer, line) && !line.empty()) {}
                 return ReadResult::Ok;
             }
-            if (!fill(stream, buffer, static_cast<std::size_t>(size) + 2, kRequestTimeout))
-                return ReadResult::Closed;
+            if (!fill(stream, buffer, static_cast<std::size_t>(size) + 2, RequestTimeout)) return ReadResult::Closed;
             request.body.append(buffer, 0, static_cast<std::size_t>(size));
             buffer.erase(0, static_cast<std::size_t>(size) + 2);
         }
@@ -395,19 +373,17 @@ struct TestHttpServer::Impl {
         {
             std::lock_guard<std::mutex> lock(mutex);
             log = logger;
-            if (log)
-                copy = *rec;
+            if (log) copy = *rec;
         }
-        if (log)
-            log(copy);
+        if (log) log(copy);
         return keep;
     }
 
     bool finishAnswer(HttpStream& stream, const HttpRequest& request, const std::shared_ptr<const Resource>& resource,
-                      const HttpHandler& fallbackHandler, const HttpFault& fault, HttpTokenBucket& bucket, HttpRecord& rec)
+                      const HttpHandler& fallbackHandler, const HttpFault& fault, HttpTokenBucket& bucket,
+                      HttpRecord& rec)
     {
-        if (fault.stallBeforeHeaders.count() != 0 && !sleepUnlessStopped(fault.stallBeforeHeaders))
-            return false;
+        if (fault.stallBeforeHeaders.count() != 0 && !sleepUnlessStopped(fault.stallBeforeHeaders)) return false;
 
         Plan plan = makePlan(request, resource, fallbackHandler, fault);
         const bool head = request.method == "HEAD";
@@ -428,8 +404,7 @@ struct TestHttpServer::Impl {
             text += (fault.lowerCaseHeaders ? lowerCase(h.first) : h.first) + ": " + h.second + "\r\n";
         text += "\r\n";
         std::uint64_t toSend = head ? 0 : plan.length;
-        if (fault.oneByteShort && toSend > 0)
-            --toSend;
+        if (fault.oneByteShort && toSend > 0) --toSend;
         if (fault.dropAfterBodyBytes >= 0)
             toSend = std::min<std::uint64_t>(toSend, static_cast<std::uint64_t>(fault.dropAfterBodyBytes));
         const bool headersEnd = toSend == 0 && fault.stallAfterHeaders.count() == 0;
@@ -441,10 +416,8 @@ struct TestHttpServer::Impl {
             setRecord(rec, plan.status, 0, false);
             return false;
         }
-        if (fault.stallAfterHeaders.count() != 0 && !sleepUnlessStopped(fault.stallAfterHeaders))
-            return false;
-        if (!sendBody(stream, plan, toSend, fault.throttleBytesPerSecond, bucket, rec))
-            return false;
+        if (fault.stallAfterHeaders.count() != 0 && !sleepUnlessStopped(fault.stallAfterHeaders)) return false;
+        if (!sendBody(stream, plan, toSend, fault.throttleBytesPerSecond, bucket, rec)) return false;
         setRecord(rec, plan.status, toSend, true);
         return !plan.close;
     }
@@ -460,22 +433,19 @@ struct TestHttpServer::Impl {
     bool sendBody(HttpStream& stream, const Plan& plan, std::uint64_t toSend, std::uint64_t throttle,
                   HttpTokenBucket& bucket, HttpRecord& rec)
     {
-        if (toSend == 0)
-            return true;
+        if (toSend == 0) return true;
         bucket.setRate(throttle);
         BodyReader reader(plan);
-        std::vector<char> piece(static_cast<std::size_t>(std::min<std::uint64_t>(toSend, kBodyPiece)));
+        std::vector<char> piece(static_cast<std::size_t>(std::min<std::uint64_t>(toSend, BodyPiece)));
         std::uint64_t sent = 0;
         while (sent < toSend) {
             const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(toSend - sent, piece.size()));
             std::size_t allowed;
             std::chrono::nanoseconds wait{0};
             while ((allowed = bucket.take(want, wait)) == 0) {
-                if (!sleepUnlessStopped(wait))
-                    return false;
+                if (!sleepUnlessStopped(wait)) return false;
             }
-            if (stopping.load() || !reader.read(sent, piece.data(), allowed))
-                return false;
+            if (stopping.load() || !reader.read(sent, piece.data(), allowed)) return false;
             setRecord(rec, plan.status, sent + allowed, sent + allowed == toSend);
             if (!stream.writeAll(piece.data(), allowed)) {
                 setRecord(rec, plan.status, sent, false);
@@ -498,13 +468,11 @@ struct TestHttpServer::Impl {
             return plan;
         }
         if (!resource) {
-            if (fallbackHandler)
-                return handlerPlan(request, fallbackHandler);
+            if (fallbackHandler) return handlerPlan(request, fallbackHandler);
             return pagePlan(404);
         }
         switch (resource->kind) {
-        case Resource::Kind::Handler:
-            return handlerPlan(request, resource->handler);
+        case Resource::Kind::Handler: return handlerPlan(request, resource->handler);
         case Resource::Kind::Redirect:
             plan.status = resource->status;
             plan.headers.emplace_back("Location", resource->body);
@@ -512,8 +480,7 @@ struct TestHttpServer::Impl {
             plan.body = "<html><body>Moved to <a href=\"" + resource->body + "\">here</a></body></html>\n";
             plan.length = plan.body.size();
             return plan;
-        default:
-            return contentPlan(request, resource, fault);
+        default: return contentPlan(request, resource, fault);
         }
     }
 
@@ -558,16 +525,13 @@ struct TestHttpServer::Impl {
         } else if (resource->kind == Resource::Kind::File) {
             std::error_code ec;
             size = std::filesystem::file_size(std::filesystem::u8path(resource->filePath), ec);
-            if (ec)
-                return pagePlan(404);
+            if (ec) return pagePlan(404);
         }
 
         Plan plan;
         plan.headers = resource->extraHeaders;
-        if (!hasHeader(plan.headers, "Content-Type"))
-            plan.headers.emplace_back("Content-Type", resource->contentType);
-        if (!fault.ignoreRange)
-            plan.headers.emplace_back("Accept-Ranges", "bytes");
+        if (!hasHeader(plan.headers, "Content-Type")) plan.headers.emplace_back("Content-Type", resource->contentType);
+        if (!fault.ignoreRange) plan.headers.emplace_back("Accept-Ranges", "bytes");
 
         HttpByteRange range;
         if (!fault.ignoreRange && hasHeader(request.headers, "Range"))
@@ -575,8 +539,7 @@ struct TestHttpServer::Impl {
         if (range.kind == HttpByteRange::Kind::Unsatisfiable) {
             Plan refused = pagePlan(416);
             for (const auto& h : resource->extraHeaders)
-                if (!headerNameEquals(h.first, "Content-Type"))
-                    refused.headers.push_back(h);
+                if (!headerNameEquals(h.first, "Content-Type")) refused.headers.push_back(h);
             refused.headers.emplace_back("Accept-Ranges", "bytes");
             refused.headers.emplace_back("Content-Range", "bytes */" + std::to_string(size));
             return refused;
@@ -595,8 +558,7 @@ struct TestHttpServer::Impl {
         }
         plan.offset = first;
         plan.length = length;
-        if (fault.rangeAs200)
-            return plan;
+        if (fault.rangeAs200) return plan;
         plan.status = 206;
         plan.headers.emplace_back("Content-Range", "bytes " + std::to_string(first) + "-" +
                                                        std::to_string(first + length - 1) + "/" + std::to_string(size));
@@ -611,16 +573,14 @@ struct TestHttpServer::Impl {
         }
         stopSignal.notify_all();
         recordSignal.notify_all();
-        for (auto& t : acceptors)
-            t.join();
+        for (auto& t : acceptors) t.join();
         acceptors.clear();
         std::list<Connection> ending;
         {
             std::lock_guard<std::mutex> lock(connectionMutex);
             ending.swap(connections);
         }
-        for (auto& c : ending)
-            c.thread.join();
+        for (auto& c : ending) c.thread.join();
         plainListener.close();
         tlsListener.close();
         plainPort = 0;
@@ -651,15 +611,13 @@ bool TestHttpServer::start(const Options& options)
     d.library.reset(new HttpSocket::Library);
     std::string error;
     bool ok = d.library->ok();
-    if (!ok)
-        error = "socket library could not be started";
+    if (!ok) error = "socket library could not be started";
     const bool secure = !options.tlsCertificateChainPem.empty();
     if (ok && !options.plainHttp && !secure) {
         error = "neither HTTP nor HTTPS asked for";
         ok = false;
     }
-    if (ok && options.plainHttp)
-        ok = d.plainListener.listenLoopback(options.port, error);
+    if (ok && options.plainHttp) ok = d.plainListener.listenLoopback(options.port, error);
     if (ok && secure)
         ok = d.tls.load(options.tlsCertificateChainPem, options.tlsPrivateKeyPem, error) &&
              d.tlsListener.listenLoopback(options.tlsPort, error);
@@ -678,17 +636,14 @@ bool TestHttpServer::start(const Options& options)
         d.running = true;
         d.lastError.clear();
     }
-    if (options.plainHttp)
-        d.acceptors.emplace_back([&d] { d.acceptLoop(d.plainListener, false); });
-    if (secure)
-        d.acceptors.emplace_back([&d] { d.acceptLoop(d.tlsListener, true); });
+    if (options.plainHttp) d.acceptors.emplace_back([&d] { d.acceptLoop(d.plainListener, false); });
+    if (secure) d.acceptors.emplace_back([&d] { d.acceptLoop(d.tlsListener, true); });
     return true;
 }
 
 void TestHttpServer::stop()
 {
-    if (running())
-        impl_->stopAll();
+    if (running()) impl_->stopAll();
 }
 
 bool TestHttpServer::running() const
@@ -703,8 +658,14 @@ std::string TestHttpServer::lastError() const
     return impl_->lastError;
 }
 
-std::uint16_t TestHttpServer::port() const { return impl_->plainPort; }
-std::uint16_t TestHttpServer::tlsPort() const { return impl_->securePort; }
+std::uint16_t TestHttpServer::port() const
+{
+    return impl_->plainPort;
+}
+std::uint16_t TestHttpServer::tlsPort() const
+{
+    return impl_->securePort;
+}
 
 std::string TestHttpServer::url(const std::string& path) const
 {
@@ -716,7 +677,8 @@ std::string TestHttpServer::tlsUrl(const std::string& path, const std::string& h
     return "https://" + host + ":" + std::to_string(tlsPort()) + path;
 }
 
-void TestHttpServer::addStatic(const std::string& path, std::string body, std::string contentType, HttpHeaders extraHeaders)
+void TestHttpServer::addStatic(const std::string& path, std::string body, std::string contentType,
+                               HttpHeaders extraHeaders)
 {
     auto r = std::make_shared<Resource>();
     r->kind = Resource::Kind::Static;
@@ -726,7 +688,8 @@ void TestHttpServer::addStatic(const std::string& path, std::string body, std::s
     impl_->put(path, std::move(r));
 }
 
-void TestHttpServer::addGenerated(const std::string& path, std::uint64_t size, std::uint64_t seed, HttpHeaders extraHeaders)
+void TestHttpServer::addGenerated(const std::string& path, std::uint64_t size, std::uint64_t seed,
+                                  HttpHeaders extraHeaders)
 {
     auto r = std::make_shared<Resource>();
     r->kind = Resource::Kind::Generated;
@@ -790,8 +753,7 @@ std::uint64_t TestHttpServer::bumpGeneration(const std::string& path)
 {
     std::lock_guard<std::mutex> lock(impl_->mutex);
     auto it = impl_->resources.find(path);
-    if (it == impl_->resources.end() || it->second->kind != Resource::Kind::Generated)
-        return 0;
+    if (it == impl_->resources.end() || it->second->kind != Resource::Kind::Generated) return 0;
     // Answers in flight keep the bytes they started with.
     auto changed = std::make_shared<Resource>(*it->second);
     ++changed->generation;
@@ -803,8 +765,7 @@ std::uint64_t TestHttpServer::contentSeed(const std::string& path) const
 {
     std::lock_guard<std::mutex> lock(impl_->mutex);
     auto it = impl_->resources.find(path);
-    if (it == impl_->resources.end() || it->second->kind != Resource::Kind::Generated)
-        return 0;
+    if (it == impl_->resources.end() || it->second->kind != Resource::Kind::Generated) return 0;
     return it->second->seed + it->second->generation;
 }
 
@@ -831,8 +792,7 @@ std::vector<HttpRecord> TestHttpServer::requests() const
     std::lock_guard<std::mutex> lock(impl_->mutex);
     std::vector<HttpRecord> out;
     out.reserve(impl_->records.size());
-    for (const auto& r : impl_->records)
-        out.push_back(*r);
+    for (const auto& r : impl_->records) out.push_back(*r);
     return out;
 }
 
@@ -841,8 +801,7 @@ std::vector<HttpRecord> TestHttpServer::requestsFor(const std::string& path) con
     std::lock_guard<std::mutex> lock(impl_->mutex);
     std::vector<HttpRecord> out;
     for (const auto& r : impl_->records)
-        if (r->path == path)
-            out.push_back(*r);
+        if (r->path == path) out.push_back(*r);
     return out;
 }
 
@@ -855,7 +814,8 @@ std::size_t TestHttpServer::requestCount() const
 bool TestHttpServer::waitForRequests(std::size_t count, std::chrono::milliseconds timeout) const
 {
     std::unique_lock<std::mutex> lock(impl_->mutex);
-    impl_->recordSignal.wait_for(lock, timeout, [&] { return impl_->records.size() >= count || impl_->stopping.load(); });
+    impl_->recordSignal.wait_for(lock, timeout,
+                                 [&] { return impl_->records.size() >= count || impl_->stopping.load(); });
     return impl_->records.size() >= count;
 }
 
@@ -865,8 +825,14 @@ void TestHttpServer::clearRequests()
     impl_->records.clear();
 }
 
-std::uint64_t TestHttpServer::connectionsAccepted() const { return impl_->accepted.load(); }
-std::size_t TestHttpServer::openConnections() const { return impl_->open.load(); }
+std::uint64_t TestHttpServer::connectionsAccepted() const
+{
+    return impl_->accepted.load();
+}
+std::size_t TestHttpServer::openConnections() const
+{
+    return impl_->open.load();
+}
 
 void TestHttpServer::setRequestLogger(std::function<void(const HttpRecord&)> logger)
 {

@@ -29,23 +29,23 @@ using HttpHandler = std::function<HttpResponse(const HttpRequest&)>;
 
 // Misbehaviour of one path. Fields combine; the defaults are a well-behaved server.
 struct HttpFault {
-    // Wait durations: 0 = no stall; TestHttpServer::kUntilStop = hold until the server stops.
-    static constexpr std::chrono::milliseconds kUntilStop{-1};
+    // Wait durations: 0 = no stall; TestHttpServer::UntilStop = hold until the server stops.
+    static constexpr std::chrono::milliseconds UntilStop{-1};
 
     int onlyFirstRequests = 0;  // > 0: the fault applies to the first K requests to the path, then it behaves
 
-    int errorStatus = 0;          // e.g. 500, 503, 404: answer this status with errorBody (an HTML page by default)
-    std::string errorBody;        // empty: a small HTML page naming the status
-    bool ignoreRange = false;     // answer a ranged request with 200 and the whole body
-    bool rangeAs200 = false;      // answer a ranged request with 200 but only the asked bytes
-    bool wrongContentRange = false; // 206 with another range than asked (shifted by one byte), bytes to match
-    std::chrono::milliseconds stallBeforeHeaders{0}; // after reading the request, before any answer byte
-    std::chrono::milliseconds stallAfterHeaders{0};  // after the header block, before the body
-    std::int64_t dropAfterBodyBytes = -1; // >= 0: close the connection after that many body bytes
-    bool oneByteShort = false;    // Content-Length n, n-1 body bytes, then close
-    std::uint64_t throttleBytesPerSecond = 0; // per connection; 0 = unlimited
-    bool lowerCaseHeaders = false;  // header names go out in lower case
-    bool noContentLength = false;   // no Content-Length: the body ends when the connection closes
+    int errorStatus = 0;             // e.g. 500, 503, 404: answer this status with errorBody (an HTML page by default)
+    std::string errorBody;           // empty: a small HTML page naming the status
+    bool ignoreRange = false;        // answer a ranged request with 200 and the whole body
+    bool rangeAs200 = false;         // answer a ranged request with 200 but only the asked bytes
+    bool wrongContentRange = false;  // 206 with another range than asked (shifted by one byte), bytes to match
+    std::chrono::milliseconds stallBeforeHeaders{0};  // after reading the request, before any answer byte
+    std::chrono::milliseconds stallAfterHeaders{0};   // after the header block, before the body
+    std::int64_t dropAfterBodyBytes = -1;             // >= 0: close the connection after that many body bytes
+    bool oneByteShort = false;                        // Content-Length n, n-1 body bytes, then close
+    std::uint64_t throttleBytesPerSecond = 0;         // per connection; 0 = unlimited
+    bool lowerCaseHeaders = false;                    // header names go out in lower case
+    bool noContentLength = false;                     // no Content-Length: the body ends when the connection closes
 };
 
 // One request as received, with what was answered.
@@ -56,34 +56,34 @@ struct HttpRecord {
     std::string query;
     HttpHeaders headers;  // case preserved, in order
     std::string body;
-    std::string range;    // value of the Range header; empty when none
+    std::string range;  // value of the Range header; empty when none
     bool hasRange = false;
-    int status = 0;       // 0 until the header block goes out (e.g. during a stall before it)
+    int status = 0;  // 0 until the header block goes out (e.g. during a stall before it)
     std::uint64_t bodyBytesSent = 0;
-    bool faulted = false; // a fault of the path applied to this request
+    bool faulted = false;  // a fault of the path applied to this request
     // The answer went out as planned (false when the peer went away or the server stopped). The record is
     // updated before the bytes it describes are written: a client that has its answer finds it recorded.
     bool complete = false;
-    std::uint64_t connectionId = 0; // 1, 2, ... in accept order; the same for requests on one kept-alive connection
+    std::uint64_t connectionId = 0;  // 1, 2, ... in accept order; the same for requests on one kept-alive connection
     bool tls = false;
-    bool tlsResumed = false;  // the connection resumed an earlier TLS session
-    std::chrono::steady_clock::time_point time; // when the request was read
+    bool tlsResumed = false;                     // the connection resumed an earlier TLS session
+    std::chrono::steady_clock::time_point time;  // when the request was read
 };
 
 struct TestHttpServerOptions {
-    std::uint16_t port = 0;      // plain HTTP listener; 0 = ephemeral
-    bool plainHttp = true;       // false: only the HTTPS listener
+    std::uint16_t port = 0;  // plain HTTP listener; 0 = ephemeral
+    bool plainHttp = true;   // false: only the HTTPS listener
     // Non-empty: also an HTTPS listener. The chain is the server certificate first, then intermediates.
     std::string tlsCertificateChainPem;
     std::string tlsPrivateKeyPem;
-    std::uint16_t tlsPort = 0;   // 0 = ephemeral
-    std::chrono::milliseconds keepAliveIdle{30000}; // an idle kept-alive connection is closed after this
+    std::uint16_t tlsPort = 0;                       // 0 = ephemeral
+    std::chrono::milliseconds keepAliveIdle{30000};  // an idle kept-alive connection is closed after this
 };
 
 class TestHttpServer {
 public:
     using Options = TestHttpServerOptions;
-    static constexpr std::chrono::milliseconds kUntilStop = HttpFault::kUntilStop;
+    static constexpr std::chrono::milliseconds UntilStop = HttpFault::UntilStop;
 
     TestHttpServer();
     ~TestHttpServer();
@@ -93,10 +93,10 @@ public:
     bool start(const Options& options = Options());
     void stop();
     bool running() const;
-    std::string lastError() const; // why start() failed
+    std::string lastError() const;  // why start() failed
 
-    std::uint16_t port() const;    // 0 when there is no plain listener
-    std::uint16_t tlsPort() const; // 0 when there is no HTTPS listener
+    std::uint16_t port() const;                            // 0 when there is no plain listener
+    std::uint16_t tlsPort() const;                         // 0 when there is no HTTPS listener
     std::string url(const std::string& path = "/") const;  // "http://127.0.0.1:PORT" + path
     std::string tlsUrl(const std::string& path = "/", const std::string& host = "127.0.0.1") const;
 
@@ -109,10 +109,10 @@ public:
     // size bytes; byte i is generatedByte(seed + generation, i) (see bumpGeneration).
     void addGenerated(const std::string& path, std::uint64_t size, std::uint64_t seed, HttpHeaders extraHeaders = {});
     // A file on disk (path in UTF-8), read at each request.
-    void addFile(const std::string& path, const std::string& filePath, std::string contentType = "application/octet-stream",
-                 HttpHeaders extraHeaders = {});
+    void addFile(const std::string& path, const std::string& filePath,
+                 std::string contentType = "application/octet-stream", HttpHeaders extraHeaders = {});
     void addHandler(const std::string& path, HttpHandler handler);
-    void setFallbackHandler(HttpHandler handler); // for every path without a resource
+    void setFallbackHandler(HttpHandler handler);  // for every path without a resource
     // location goes out verbatim: absolute ("http://..."), "/other", "../x", ...
     void addRedirect(const std::string& path, const std::string& location, int status = 302);
     // hops redirects: path -> path/1 -> path/2 -> ... -> path/(hops-1) -> finalLocation.
@@ -142,7 +142,7 @@ public:
     // Called on the connection's thread after each request has been answered (or given up).
     void setRequestLogger(std::function<void(const HttpRecord&)> logger);
 
-    // Sleeps for the duration (kUntilStop: until stop); false when the server is stopping.
+    // Sleeps for the duration (UntilStop: until stop); false when the server is stopping.
     bool sleepUnlessStopped(std::chrono::milliseconds duration) const;
 
 private:

@@ -6,22 +6,37 @@
 namespace testsupport {
 namespace {
 
-constexpr uint32_t kFileAlignment = 0x200;
-constexpr uint32_t kSectionAlignment = 0x1000;
-constexpr uint32_t kPeHeaderOffset = 0x80;
-constexpr uint32_t kCoffHeaderSize = 20;
-constexpr uint32_t kDataDirectoryCount = 16;
-constexpr uint32_t kResourceDirectoryIndex = 2;
+constexpr uint32_t FileAlignment = 0x200;
+constexpr uint32_t SectionAlignment = 0x1000;
+constexpr uint32_t PeHeaderOffset = 0x80;
+constexpr uint32_t CoffHeaderSize = 20;
+constexpr uint32_t DataDirectoryCount = 16;
+constexpr uint32_t ResourceDirectoryIndex = 2;
 
-uint32_t alignUp(uint32_t value, uint32_t alignment) { return (value + alignment - 1) / alignment * alignment; }
+uint32_t alignUp(uint32_t value, uint32_t alignment)
+{
+    return (value + alignment - 1) / alignment * alignment;
+}
 
 class Bytes {
 public:
     explicit Bytes(std::vector<uint8_t>& out) : out_(out) {}
     void u8(uint8_t v) { out_.push_back(v); }
-    void u16(uint16_t v) { u8(static_cast<uint8_t>(v)); u8(static_cast<uint8_t>(v >> 8)); }
-    void u32(uint32_t v) { u16(static_cast<uint16_t>(v)); u16(static_cast<uint16_t>(v >> 16)); }
-    void u64(uint64_t v) { u32(static_cast<uint32_t>(v)); u32(static_cast<uint32_t>(v >> 32)); }
+    void u16(uint16_t v)
+    {
+        u8(static_cast<uint8_t>(v));
+        u8(static_cast<uint8_t>(v >> 8));
+    }
+    void u32(uint32_t v)
+    {
+        u16(static_cast<uint16_t>(v));
+        u16(static_cast<uint16_t>(v >> 16));
+    }
+    void u64(uint64_t v)
+    {
+        u32(static_cast<uint32_t>(v));
+        u32(static_cast<uint32_t>(v >> 32));
+    }
     void raw(const void* data, size_t size)
     {
         const auto* p = static_cast<const uint8_t*>(data);
@@ -33,7 +48,10 @@ public:
         std::strncpy(field, name, sizeof field);
         raw(field, sizeof field);
     }
-    void padTo(size_t size) { if (out_.size() < size) out_.resize(size, 0); }
+    void padTo(size_t size)
+    {
+        if (out_.size() < size) out_.resize(size, 0);
+    }
     void align(size_t alignment) { padTo((out_.size() + alignment - 1) / alignment * alignment); }
     size_t size() const { return out_.size(); }
 
@@ -92,8 +110,8 @@ std::vector<uint8_t> versionInfo(const TestPeOptions& o)
     const uint16_t* v = o.fileVersion;
     const uint32_t ms = (uint32_t{v[0]} << 16) | v[1];
     const uint32_t ls = (uint32_t{v[2]} << 16) | v[3];
-    const std::string text = std::to_string(v[0]) + "." + std::to_string(v[1]) + "." + std::to_string(v[2]) + "." +
-                             std::to_string(v[3]);
+    const std::string text =
+        std::to_string(v[0]) + "." + std::to_string(v[1]) + "." + std::to_string(v[2]) + "." + std::to_string(v[3]);
 
     std::vector<uint8_t> fixed;
     Bytes f(fixed);
@@ -136,9 +154,9 @@ std::vector<uint8_t> resourceSection(const TestPeOptions& o, uint32_t rva)
         b.u32(id);
         b.u32(target);
     };
-    constexpr uint32_t kSubdirectory = 0x80000000u;
-    directory(16, kSubdirectory | 24);
-    directory(1, kSubdirectory | 48);
+    constexpr uint32_t Subdirectory = 0x80000000u;
+    directory(16, Subdirectory | 24);
+    directory(1, Subdirectory | 48);
     directory(0x0409, 72);
     b.u32(rva + 88);  // data entry: RVA, size, code page
     b.u32(static_cast<uint32_t>(info.size()));
@@ -175,48 +193,48 @@ uint32_t peChecksum(const std::vector<uint8_t>& image, size_t checksumOffset)
 
 std::vector<uint8_t> TestPe::build(const TestPeOptions& o)
 {
-    constexpr uint32_t kCode = 0x00000020, kInitialisedData = 0x00000040;
-    constexpr uint32_t kExecute = 0x20000000, kRead = 0x40000000, kWrite = 0x80000000u;
+    constexpr uint32_t Code = 0x00000020, InitialisedData = 0x00000040;
+    constexpr uint32_t Execute = 0x20000000, Read = 0x40000000, Write = 0x80000000u;
 
     std::vector<Section> sections;
     // mov eax, exitCode; ret — the loader ends the process with the entry point's return value.
     std::vector<uint8_t> code = {0xB8};
     for (int i = 0; i < 4; ++i) code.push_back(static_cast<uint8_t>(o.exitCode >> (8 * i)));
     code.push_back(0xC3);
-    sections.push_back({".text", code, kCode | kExecute | kRead});
+    sections.push_back({".text", code, Code | Execute | Read});
     const std::string banner = "Korvane test program";
-    sections.push_back({".rdata", std::vector<uint8_t>(banner.begin(), banner.end()), kInitialisedData | kRead});
+    sections.push_back({".rdata", std::vector<uint8_t>(banner.begin(), banner.end()), InitialisedData | Read});
     std::vector<uint8_t> data(16 + o.payloadSize);
     for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>((i * 131 + 7) ^ (i >> 8));
-    sections.push_back({".data", data, kInitialisedData | kRead | kWrite});
-    if (o.withVersion) sections.push_back({".rsrc", {}, kInitialisedData | kRead});
+    sections.push_back({".data", data, InitialisedData | Read | Write});
+    if (o.withVersion) sections.push_back({".rsrc", {}, InitialisedData | Read});
 
     const uint32_t optionalSize = o.pe32plus ? 240 : 224;
     const uint32_t headersEnd =
-        kPeHeaderOffset + 4 + kCoffHeaderSize + optionalSize + 40 * static_cast<uint32_t>(sections.size());
-    const uint32_t sizeOfHeaders = alignUp(headersEnd, kFileAlignment);
-    uint32_t rva = alignUp(sizeOfHeaders, kSectionAlignment);
+        PeHeaderOffset + 4 + CoffHeaderSize + optionalSize + 40 * static_cast<uint32_t>(sections.size());
+    const uint32_t sizeOfHeaders = alignUp(headersEnd, FileAlignment);
+    uint32_t rva = alignUp(sizeOfHeaders, SectionAlignment);
     uint32_t raw = sizeOfHeaders;
     for (auto& s : sections) {
         s.rva = rva;
         if (std::strcmp(s.name, ".rsrc") == 0) s.data = resourceSection(o, rva);
         s.rawOffset = raw;
-        raw += alignUp(static_cast<uint32_t>(s.data.size()), kFileAlignment);
-        rva += alignUp(static_cast<uint32_t>(s.data.size()), kSectionAlignment);
+        raw += alignUp(static_cast<uint32_t>(s.data.size()), FileAlignment);
+        rva += alignUp(static_cast<uint32_t>(s.data.size()), SectionAlignment);
     }
     const uint32_t sizeOfImage = rva;
     uint32_t sizeOfCode = 0, sizeOfData = 0;
     for (const auto& s : sections) {
-        const uint32_t rawSize = alignUp(static_cast<uint32_t>(s.data.size()), kFileAlignment);
-        (s.characteristics & kCode ? sizeOfCode : sizeOfData) += rawSize;
+        const uint32_t rawSize = alignUp(static_cast<uint32_t>(s.data.size()), FileAlignment);
+        (s.characteristics & Code ? sizeOfCode : sizeOfData) += rawSize;
     }
 
     std::vector<uint8_t> image;
     Bytes b(image);
     b.u16(0x5A4D);  // "MZ"
     b.padTo(0x3C);
-    b.u32(kPeHeaderOffset);
-    b.padTo(kPeHeaderOffset);
+    b.u32(PeHeaderOffset);
+    b.padTo(PeHeaderOffset);
     b.u32(0x00004550);  // "PE\0\0"
     b.u16(o.pe32plus ? 0x8664 : 0x014C);
     b.u16(static_cast<uint16_t>(sections.size()));
@@ -242,8 +260,8 @@ std::vector<uint8_t> TestPe::build(const TestPeOptions& o)
         b.u32(sections[1].rva);  // base of data
         b.u32(0x00400000);
     }
-    b.u32(kSectionAlignment);
-    b.u32(kFileAlignment);
+    b.u32(SectionAlignment);
+    b.u32(FileAlignment);
     b.u16(6);  // operating system version
     b.u16(0);
     b.u16(0);  // image version
@@ -269,9 +287,9 @@ std::vector<uint8_t> TestPe::build(const TestPeOptions& o)
         b.u32(0x1000);
     }
     b.u32(0);  // loader flags
-    b.u32(kDataDirectoryCount);
-    for (uint32_t i = 0; i < kDataDirectoryCount; ++i) {
-        const bool resource = i == kResourceDirectoryIndex && o.withVersion;
+    b.u32(DataDirectoryCount);
+    for (uint32_t i = 0; i < DataDirectoryCount; ++i) {
+        const bool resource = i == ResourceDirectoryIndex && o.withVersion;
         b.u32(resource ? sections.back().rva : 0);
         b.u32(resource ? static_cast<uint32_t>(sections.back().data.size()) : 0);
     }
@@ -281,7 +299,7 @@ std::vector<uint8_t> TestPe::build(const TestPeOptions& o)
         b.name8(s.name);
         b.u32(static_cast<uint32_t>(s.data.size()));  // virtual size
         b.u32(s.rva);
-        b.u32(alignUp(static_cast<uint32_t>(s.data.size()), kFileAlignment));
+        b.u32(alignUp(static_cast<uint32_t>(s.data.size()), FileAlignment));
         b.u32(s.rawOffset);
         b.u32(0);
         b.u32(0);
@@ -293,7 +311,7 @@ std::vector<uint8_t> TestPe::build(const TestPeOptions& o)
     for (const auto& s : sections) {
         b.padTo(s.rawOffset);
         b.raw(s.data.data(), s.data.size());
-        b.align(kFileAlignment);
+        b.align(FileAlignment);
     }
     b.raw(o.overlay.data(), o.overlay.size());
     putU32(image, checksumOffset, peChecksum(image, checksumOffset));

@@ -15,7 +15,7 @@ extern char** environ;
 namespace testsupport {
 namespace {
 
-constexpr const char* kTool = "osslsigncode";
+constexpr const char* Tool = "osslsigncode";
 
 #ifndef _WIN32
 bool writeText(const std::string& path, const std::string& text)
@@ -53,8 +53,7 @@ bool run(const std::vector<std::string>& args, const std::string& logPath)
     posix_spawn_file_actions_destroy(&actions);
     if (spawned != 0) return false;
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0) {
-    }
+    while (waitpid(pid, &status, 0) < 0) {}
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 #endif
@@ -72,7 +71,7 @@ bool TestSigner::available()
     while (start <= dirs.size()) {
         const size_t end = dirs.find(':', start);
         const std::string dir = dirs.substr(start, end == std::string::npos ? std::string::npos : end - start);
-        if (!dir.empty() && access((dir + "/" + kTool).c_str(), X_OK) == 0) return true;
+        if (!dir.empty() && access((dir + "/" + Tool).c_str(), X_OK) == 0) return true;
         if (end == std::string::npos) break;
         start = end + 1;
     }
@@ -91,12 +90,13 @@ bool TestSigner::sign(const std::string& inPath, const std::string& outPath, con
     const std::string certs = outPath + ".certs.pem", key = outPath + ".key.pem", extra = outPath + ".extra.pem";
     const std::string logPath = outPath + ".log";
     std::remove(outPath.c_str());
-    std::vector<std::string> args = {kTool, "sign", "-certs", certs, "-key", key};
+    std::vector<std::string> args = {Tool, "sign", "-certs", certs, "-key", key};
     if (!options.extraCertsPem.empty()) {
         args.insert(args.end(), {"-ac", extra});
     }
     args.insert(args.end(), {"-n", options.description, "-h", options.hash, "-in", inPath, "-out", outPath});
-    bool ok = writeText(certs, signer.chainPem.empty() ? signer.certPem : signer.chainPem) && writeText(key, signer.keyPem) &&
+    bool ok = writeText(certs, signer.chainPem.empty() ? signer.certPem : signer.chainPem) &&
+              writeText(key, signer.keyPem) &&
               (options.extraCertsPem.empty() || writeText(extra, options.extraCertsPem));
     ok = ok && run(args, logPath);
     if (log) *log = readText(logPath);

@@ -14,10 +14,10 @@
 
 namespace {
 
-constexpr int kMainWidth = 650;
-constexpr int kFoldedHeight = 360;
-constexpr int kUnfoldedHeight = 560;
-constexpr double kShownFreeSpaceGB = 37.4;
+constexpr int MainWidth = 650;
+constexpr int FoldedHeight = 360;
+constexpr int UnfoldedHeight = 560;
+constexpr double ShownFreeSpaceGB = 37.4;
 
 uikit::Control* Find(GalleryWindow& window, const wchar_t* name)
 {
@@ -26,20 +26,17 @@ uikit::Control* Find(GalleryWindow& window, const wchar_t* name)
 
 void SetText(GalleryWindow& window, const wchar_t* name, const std::wstring& text)
 {
-    if (uikit::Control* c = Find(window, name))
-        c->SetText(text);
+    if (uikit::Control* c = Find(window, name)) c->SetText(text);
 }
 
 void SetVisible(GalleryWindow& window, const wchar_t* name, bool visible)
 {
-    if (uikit::Control* c = Find(window, name))
-        c->SetVisible(visible);
+    if (uikit::Control* c = Find(window, name)) c->SetVisible(visible);
 }
 
 void SelectTab(GalleryWindow& window, const wchar_t* name, int index)
 {
-    if (auto* tab = dynamic_cast<uikit::TabLayout*>(Find(window, name)))
-        tab->SelectItem(index);
+    if (auto* tab = dynamic_cast<uikit::TabLayout*>(Find(window, name))) tab->SelectItem(index);
 }
 
 }  // namespace
@@ -71,8 +68,7 @@ int Gallery::FindView(const std::string& name)
 {
     const auto& views = Views();
     for (std::size_t i = 0; i < views.size(); ++i)
-        if (views[i].name == name)
-            return static_cast<int>(i);
+        if (views[i].name == name) return static_cast<int>(i);
     return -1;
 }
 
@@ -105,8 +101,7 @@ std::wstring Gallery::FormatText(const std::wstring& format, const std::wstring&
             i = j;
             continue;
         }
-        if (format[j] == L'l' && j + 1 < format.size())
-            ++j;
+        if (format[j] == L'l' && j + 1 < format.size()) ++j;
         if (!used && (format[j] == L's' || format[j] == L'S')) {
             out += text;
             used = true;
@@ -120,27 +115,26 @@ std::wstring Gallery::FormatText(const std::wstring& format, const std::wstring&
 
 uikit::WindowImplBase* Gallery::CreateViewWindow(int view, int language, uikit::WindowHandle owner)
 {
-    if (view < 0 || view >= static_cast<int>(Views().size()))
-        return nullptr;
+    if (view < 0 || view >= static_cast<int>(Views().size())) return nullptr;
     const View& v = Views()[static_cast<std::size_t>(view)];
     if (v.window == WindowKind::MessageBox || v.window == WindowKind::MessageBoxDown) {
         // The setup's own box: it picks its layout and reads its texts itself. Created hidden, as
         // the views are; the setup shows it modally at once.
         auto* box = new GalleryMessageBox(static_cast<unsigned>(v.messageKind), language);
         if (box->Create(owner, L"DOZIDEdaz", uikit::style::Dialog & ~uikit::style::Visible, 0, 0, 0, 452, 190) ==
-            uikit::kNoWindow) {
+            uikit::NoWindow) {
             delete box;
             return nullptr;
         }
         box->CenterWindow();
         return box;
     }
-    auto* window = new GalleryWindow(v.window == WindowKind::Main ? GalleryWindow::MainWindow()
-                                                                  : GalleryWindow::LaunchWindow());
+    auto* window =
+        new GalleryWindow(v.window == WindowKind::Main ? GalleryWindow::MainWindow() : GalleryWindow::LaunchWindow());
     // The setup's own creation styles: the main window a frame, the launch window a captioned popup.
     unsigned style = v.window == WindowKind::Main ? (uikit::style::Frame & ~uikit::style::Visible)
                                                   : (uikit::style::Dialog & ~uikit::style::Visible);
-    if (window->Create(owner, L"Veskarodin Korvane", style, 0, 0, 0, 600, 400) == uikit::kNoWindow) {
+    if (window->Create(owner, L"Veskarodin Korvane", style, 0, 0, 0, 600, 400) == uikit::NoWindow) {
         delete window;
         return nullptr;
     }
@@ -162,13 +156,11 @@ void Gallery::ApplyLanguage(GalleryWindow& window, int language)
             layout->SetFixedHeight(LanguageTexts::LicenseHeight(language) + 170);
     }
     LanguageTexts texts;
-    if (!texts.Load(*archive_, language))
-        return;
+    if (!texts.Load(*archive_, language)) return;
     for (const std::wstring& key : texts.Keys(L"install_page"))
-        if (uikit::Control* c = pm.FindControl(key))
-            c->SetText(texts.Get(L"install_page", key));
+        if (uikit::Control* c = pm.FindControl(key)) c->SetText(texts.Get(L"install_page", key));
     installLabelFormat_ = texts.Get(L"install_page", L"install_label");
-    SetText(window, L"space_free", FormatNumber(texts.Get(L"install_page", L"space_free"), kShownFreeSpaceGB));
+    SetText(window, L"space_free", FormatNumber(texts.Get(L"install_page", L"space_free"), ShownFreeSpaceGB));
     uikit::Control* productSize = pm.FindControl(L"ProductSize");
     SetText(window, L"space_need",
             FormatText(texts.Get(L"install_page", L"space_need"), productSize ? productSize->GetText() : L""));
@@ -190,8 +182,7 @@ void Gallery::ApplyMainView(GalleryWindow& window, int view, int language)
     SetVisible(window, L"text_fail_advice", failed);
     SetVisible(window, L"img_warning", failed);
     SetVisible(window, L"text_startshortcut", !failed);
-    if (failed)
-        SetText(window, L"start_app", Text(language, L"install_page", L"retry_btn"));
+    if (failed) SetText(window, L"start_app", Text(language, L"install_page", L"retry_btn"));
     if (uikit::Control* image = pm.FindControl(L"image_play"))
         image->SetBkImage(v.extra == Extra::Installing ? L"skin/anima/1.png" : L"");
     SetProgress(window, v.extra == Extra::Installing ? 45.0 : 0.0);
@@ -199,28 +190,25 @@ void Gallery::ApplyMainView(GalleryWindow& window, int view, int language)
     SelectTab(window, L"main_tablayout", v.mainTab);
     SelectTab(window, L"page_layout", v.pageTab);
     SelectTab(window, L"set_layout", v.setTab);
-    window.ResizeClient(kMainWidth, v.unfolded ? kUnfoldedHeight : kFoldedHeight);
+    window.ResizeClient(MainWidth, v.unfolded ? UnfoldedHeight : FoldedHeight);
 }
 
 void Gallery::SetProgress(GalleryWindow& window, double percent)
 {
     if (auto* bar = dynamic_cast<uikit::Progress*>(Find(window, L"install_progress")))
         bar->SetValue(static_cast<int>(percent));
-    if (!installLabelFormat_.empty())
-        SetText(window, L"install_label", FormatNumber(installLabelFormat_, percent));
+    if (!installLabelFormat_.empty()) SetText(window, L"install_label", FormatNumber(installLabelFormat_, percent));
 }
 
 void Gallery::ShowPanel(GalleryWindow& window, int panel, bool unfold)
 {
-    if (unfold)
-        SelectTab(window, L"set_layout", panel);
-    window.ResizeClient(kMainWidth, unfold ? kUnfoldedHeight : kFoldedHeight);
+    if (unfold) SelectTab(window, L"set_layout", panel);
+    window.ResizeClient(MainWidth, unfold ? UnfoldedHeight : FoldedHeight);
 }
 
 void Gallery::SetLaunchFrame(GalleryWindow& window, int frame)
 {
     wchar_t name[32];
     std::swprintf(name, sizeof name / sizeof name[0], L"skin/gif/bg%.2d.png", frame % 21);
-    if (uikit::Control* image = Find(window, L"foreImage"))
-        image->SetBkImage(name);
+    if (uikit::Control* image = Find(window, L"foreImage")) image->SetBkImage(name);
 }

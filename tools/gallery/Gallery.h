@@ -14,7 +14,7 @@ class GalleryWindow;
 namespace uikit {
 class Archive;
 class WindowImplBase;
-}
+}  // namespace uikit
 
 class Gallery {
 public:
@@ -23,9 +23,9 @@ public:
     struct View {
         std::string name;
         WindowKind window;
-        int mainTab = 0;     // main_tablayout
-        int pageTab = 0;     // page_layout
-        int setTab = 1;      // set_layout
+        int mainTab = 0;  // main_tablayout
+        int pageTab = 0;  // page_layout
+        int setTab = 1;   // set_layout
         bool unfolded = false;
         Extra extra = Extra::None;
         int messageKind = 0;  // MessageBox views: a MessageBoxKind

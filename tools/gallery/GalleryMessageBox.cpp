@@ -2,10 +2,8 @@
 
 #include "uikit/Control.h"
 
-GalleryMessageBox::GalleryMessageBox(unsigned kind, int languageIndex)
-    : MessageBoxWnd(kind, languageIndex), kind_(kind)
-{
-}
+GalleryMessageBox::GalleryMessageBox(unsigned kind, int languageIndex) : MessageBoxWnd(kind, languageIndex), kind_(kind)
+{}
 
 void GalleryMessageBox::OnClick(uikit::Notification& msg)
 {

@@ -25,8 +25,7 @@ int GalleryShots::Write(const std::string& dir, const std::vector<int>& language
 {
     std::vector<int> chosen = views;
     if (chosen.empty())
-        for (std::size_t i = 0; i < Gallery::Views().size(); ++i)
-            chosen.push_back(static_cast<int>(i));
+        for (std::size_t i = 0; i < Gallery::Views().size(); ++i) chosen.push_back(static_cast<int>(i));
     int failures = 0;
     if (!MakeFolder(dir)) {
         std::fprintf(stderr, "cannot create %s\n", dir.c_str());
@@ -44,7 +43,7 @@ int GalleryShots::Write(const std::string& dir, const std::vector<int>& language
         }
         for (int view : chosen) {
             const std::string& name = Gallery::Views()[static_cast<std::size_t>(view)].name;
-            uikit::WindowImplBase* window = gallery_.CreateViewWindow(view, language, uikit::kNoWindow);
+            uikit::WindowImplBase* window = gallery_.CreateViewWindow(view, language, uikit::NoWindow);
             if (!window) {
                 std::fprintf(stderr, "%s: the window did not build\n", name.c_str());
                 ++failures;

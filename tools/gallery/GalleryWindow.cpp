@@ -4,8 +4,8 @@
 
 namespace {
 // CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS | CS_SAVEBITS: the launch window (as the message box).
-constexpr unsigned kPopupClassStyle = uikit::classstyle::VRedraw | uikit::classstyle::HRedraw |
-                                      uikit::classstyle::DblClks | uikit::classstyle::SaveBits;
+constexpr unsigned PopupClassStyle =
+    uikit::classstyle::VRedraw | uikit::classstyle::HRedraw | uikit::classstyle::DblClks | uikit::classstyle::SaveBits;
 }  // namespace
 
 GalleryWindow::Kind GalleryWindow::MainWindow()
@@ -13,38 +13,35 @@ GalleryWindow::Kind GalleryWindow::MainWindow()
     return {L"InstallMainWnd.xml", L"VESKARODIN_UI_Frame", uikit::classstyle::DblClks};
 }
 
-GalleryWindow::Kind GalleryWindow::LaunchWindow() { return {L"transWnd.xml", L"CALIENTWND_UI_Frame", kPopupClassStyle}; }
+GalleryWindow::Kind GalleryWindow::LaunchWindow()
+{
+    return {L"transWnd.xml", L"CALIENTWND_UI_Frame", PopupClassStyle};
+}
 
 GalleryWindow::GalleryWindow(Kind kind) : kind_(std::move(kind)) {}
 
 void GalleryWindow::InitWindow()
 {
-    if (onInit)
-        onInit(*this);
+    if (onInit) onInit(*this);
 }
 
 void GalleryWindow::Notify(uikit::Notification& msg)
 {
-    if (onNotify && onNotify(*this, msg))
-        return;
+    if (onNotify && onNotify(*this, msg)) return;
     WindowImplBase::Notify(msg);
 }
 
 void GalleryWindow::OnFinalMessage(uikit::WindowHandle handle)
 {
     WindowImplBase::OnFinalMessage(handle);
-    if (onFinal)
-        onFinal(*this);
-    if (deleteOnFinal)
-        delete this;
+    if (onFinal) onFinal(*this);
+    if (deleteOnFinal) delete this;
 }
 
-uikit::LResult GalleryWindow::HandleCustomMessage(unsigned message, uikit::WParam wParam, uikit::LParam,
-                                                  bool& handled)
+uikit::LResult GalleryWindow::HandleCustomMessage(unsigned message, uikit::WParam wParam, uikit::LParam, bool& handled)
 {
     // Timers also reach the paint manager (its controls' timers): never marked handled.
-    if (message == uikit::msg::Timer && onTimer)
-        onTimer(*this, wParam);
+    if (message == uikit::msg::Timer && onTimer) onTimer(*this, wParam);
     handled = false;
     return 0;
 }
@@ -57,7 +54,6 @@ uikit::LResult GalleryWindow::OnKeyDown(unsigned, uikit::WParam wParam, uikit::L
 
 uikit::LResult GalleryWindow::ResponseDefaultKeyEvent(uikit::WParam wParam)
 {
-    if (kind_.className == L"VESKARODIN_UI_Frame")
-        return wParam == uikit::key::Escape ? 1 : 0;
+    if (kind_.className == L"VESKARODIN_UI_Frame") return wParam == uikit::key::Escape ? 1 : 0;
     return WindowImplBase::ResponseDefaultKeyEvent(wParam);
 }

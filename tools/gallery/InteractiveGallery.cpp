@@ -14,10 +14,10 @@
 
 namespace {
 
-constexpr std::uintptr_t kProgressTimer = 1;
-constexpr std::uintptr_t kQuitTimer = 2;
-constexpr std::uintptr_t kLaunchTimer = 1000;
-constexpr unsigned kF2 = 0x71, kF3 = 0x72, kF5 = 0x74, kF7 = 0x76;
+constexpr std::uintptr_t ProgressTimer = 1;
+constexpr std::uintptr_t QuitTimer = 2;
+constexpr std::uintptr_t LaunchTimer = 1000;
+constexpr unsigned F2 = 0x71, F3 = 0x72, F5 = 0x74, F7 = 0x76;
 
 const std::wstring& NameOf(uikit::Notification& msg)
 {
@@ -28,17 +28,17 @@ const std::wstring& NameOf(uikit::Notification& msg)
 }  // namespace
 
 InteractiveGallery::InteractiveGallery(Gallery& gallery, int view, int language)
-    : gallery_(gallery), view_(view), language_(language)
-{
-}
+    : gallery_(gallery),
+      view_(view),
+      language_(language)
+{}
 
 int InteractiveGallery::Run(std::int64_t quitAfterMs)
 {
     const auto& views = Gallery::Views();
     const bool mainView = views[static_cast<std::size_t>(view_)].window == Gallery::WindowKind::Main;
-    main_ = static_cast<GalleryWindow*>(gallery_.CreateViewWindow(mainView ? view_ : 0, language_, uikit::kNoWindow));
-    if (!main_)
-        return 1;
+    main_ = static_cast<GalleryWindow*>(gallery_.CreateViewWindow(mainView ? view_ : 0, language_, uikit::NoWindow));
+    if (!main_) return 1;
     main_->onKey = [this](GalleryWindow&, unsigned key, bool shift) { return OnKey(key, shift); };
     main_->onNotify = [this](GalleryWindow& w, uikit::Notification& msg) { return OnMainNotify(w, msg); };
     main_->onTimer = [this](GalleryWindow& w, std::uintptr_t id) { OnMainTimer(w, id); };
@@ -50,7 +50,7 @@ int InteractiveGallery::Run(std::int64_t quitAfterMs)
         uikit::MessageQueue::Get().InvokeAsync([this, first] { Navigate(first); });
     }
     if (quitAfterMs > 0)
-        main_->SetTimer(kQuitTimer, static_cast<unsigned>(std::min<std::int64_t>(quitAfterMs, 0x7FFFFFFF)));
+        main_->SetTimer(QuitTimer, static_cast<unsigned>(std::min<std::int64_t>(quitAfterMs, 0x7FFFFFFF)));
     int code = uikit::MessageQueue::Get().Run();
     main_->onFinal = nullptr;
     delete main_;  // takes its window down if it is still there
@@ -81,15 +81,14 @@ void InteractiveGallery::ShowViewNow(int view)
         gallery_.ApplyMainView(*main_, view, language_);
         progress_ = v.extra == Gallery::Extra::Installing ? 45.0 : 0.0;
         if (v.extra == Gallery::Extra::Installing)
-            main_->SetTimer(kProgressTimer, 200);
+            main_->SetTimer(ProgressTimer, 200);
         else
-            main_->KillTimer(kProgressTimer);
+            main_->KillTimer(ProgressTimer);
         panelOpen_ = v.unfolded;
         return;
     }
     uikit::WindowImplBase* popup = gallery_.CreateViewWindow(view, language_, main_->GetHWND());
-    if (!popup)
-        return;
+    if (!popup) return;
     if (auto* box = dynamic_cast<GalleryMessageBox*>(popup)) {
         box->onKey = [this](GalleryMessageBox&, unsigned key, bool shift) { return OnKey(key, shift); };
     } else if (auto* launch = dynamic_cast<GalleryWindow*>(popup)) {
@@ -97,10 +96,9 @@ void InteractiveGallery::ShowViewNow(int view)
         launch->onKey = [this](GalleryWindow&, unsigned key, bool shift) { return OnKey(key, shift); };
         launchFrame_ = 0;
         launch->onTimer = [this](GalleryWindow& w, std::uintptr_t id) {
-            if (id == kLaunchTimer)
-                Gallery::SetLaunchFrame(w, ++launchFrame_);
+            if (id == LaunchTimer) Gallery::SetLaunchFrame(w, ++launchFrame_);
         };
-        launch->SetTimer(kLaunchTimer, 50);
+        launch->SetTimer(LaunchTimer, 50);
     }
     popup_ = popup;
     popupResult_ = popup->ShowModal();  // the popup deletes itself
@@ -109,18 +107,17 @@ void InteractiveGallery::ShowViewNow(int view)
 
 void InteractiveGallery::SetLanguage(int language)
 {
-    language_ = (language % LanguageTexts::kLanguageCount + LanguageTexts::kLanguageCount) %
-                LanguageTexts::kLanguageCount;
+    language_ = (language % LanguageTexts::LanguageCount + LanguageTexts::LanguageCount) % LanguageTexts::LanguageCount;
     Navigate(view_);
 }
 
 bool InteractiveGallery::OnKey(unsigned key, bool shift)
 {
     switch (key) {
-    case kF2: Navigate(view_ + (shift ? -1 : 1)); return true;
-    case kF3: SetLanguage(language_ + (shift ? -1 : 1)); return true;
-    case kF5: SystemBoxFromWorker(); return true;
-    case kF7: Browse(); return true;
+    case F2: Navigate(view_ + (shift ? -1 : 1)); return true;
+    case F3: SetLanguage(language_ + (shift ? -1 : 1)); return true;
+    case F5: SystemBoxFromWorker(); return true;
+    case F7: Browse(); return true;
     default: return false;
     }
 }
@@ -129,8 +126,7 @@ bool InteractiveGallery::OnMainNotify(GalleryWindow& window, uikit::Notification
 {
     const std::wstring& name = NameOf(msg);
     if (msg.type == uikit::notify::Link) {
-        if (name == L"license_link")
-            TogglePanel(0);
+        if (name == L"license_link") TogglePanel(0);
         return false;
     }
     if (msg.type == uikit::notify::ItemSelect && name == L"language_combox") {
@@ -139,12 +135,10 @@ bool InteractiveGallery::OnMainNotify(GalleryWindow& window, uikit::Notification
         uikit::MessageQueue::Get().InvokeAsync([this] { Navigate(view_); });
         return false;
     }
-    if (msg.type != uikit::notify::Click)
-        return false;
+    if (msg.type != uikit::notify::Click) return false;
     if (name == L"closebtn") {
         Navigate(Gallery::FindView("msgbox-cancel"));
-        if (popupResult_ == 1)
-            window.Close(0);
+        if (popupResult_ == 1) window.Close(0);
         return true;
     }
     if (name == L"install_setting") {
@@ -169,15 +163,14 @@ bool InteractiveGallery::OnMainNotify(GalleryWindow& window, uikit::Notification
 
 void InteractiveGallery::OnMainTimer(GalleryWindow& window, std::uintptr_t id)
 {
-    if (id == kQuitTimer) {
+    if (id == QuitTimer) {
         uikit::MessageQueue::Get().PostQuitMessage(0);
         return;
     }
-    if (id != kProgressTimer)
-        return;
+    if (id != ProgressTimer) return;
     progress_ += 1.5;
     if (progress_ > 100) {
-        window.KillTimer(kProgressTimer);
+        window.KillTimer(ProgressTimer);
         Navigate(Gallery::FindView("finished"));
         return;
     }
@@ -201,18 +194,15 @@ void InteractiveGallery::Browse()
 {
     uikit::Host* host = uikit::GetHost();
     std::wstring path;
-    if (!host || !host->BrowseForFolder(main_->GetNativeWindow(), L"",
-                                        uikit::bif::ReturnOnlyFsDirs | uikit::bif::EditBox |
-                                            uikit::bif::NewDialogStyle,
-                                        path))
+    if (!host ||
+        !host->BrowseForFolder(main_->GetNativeWindow(), L"",
+                               uikit::bif::ReturnOnlyFsDirs | uikit::bif::EditBox | uikit::bif::NewDialogStyle, path))
         return;
     if (path.find(L"Veskarodin") == std::wstring::npos) {
-        if (!path.empty() && path.back() != L'\\')
-            path += L'\\';
+        if (!path.empty() && path.back() != L'\\') path += L'\\';
         path += L"Veskarodin";
     }
-    if (uikit::Control* edit = main_->GetPaintManager().FindControl(L"install_file_path_edit"))
-        edit->SetText(path);
+    if (uikit::Control* edit = main_->GetPaintManager().FindControl(L"install_file_path_edit")) edit->SetText(path);
 }
 
 void InteractiveGallery::SystemBoxFromWorker()
@@ -220,7 +210,6 @@ void InteractiveGallery::SystemBoxFromWorker()
     // As the launch window's worker does: no owner, empty caption, OK; the windows keep running.
     std::wstring text = gallery_.Text(language_, L"message_page", L"ClickShortcutToLaunchText");
     std::thread([text] {
-        if (uikit::Host* host = uikit::GetHost())
-            host->SystemMessageBox(nullptr, text, L"", uikit::mb::Ok);
+        if (uikit::Host* host = uikit::GetHost()) host->SystemMessageBox(nullptr, text, L"", uikit::mb::Ok);
     }).detach();
 }

@@ -13,7 +13,7 @@ class GalleryWindow;
 
 namespace uikit {
 class WindowImplBase;
-}
+}  // namespace uikit
 
 class InteractiveGallery {
 public:
@@ -37,7 +37,7 @@ private:
     uikit::WindowImplBase* popup_ = nullptr;  // the modal window now shown, if any
     int view_;
     int language_;
-    int pending_ = -1;       // view to show once the modal window is closed
+    int pending_ = -1;  // view to show once the modal window is closed
     int popupResult_ = 0;
     int launchFrame_ = 0;
     double progress_ = 0;

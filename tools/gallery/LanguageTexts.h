@@ -8,11 +8,11 @@
 
 namespace uikit {
 class Archive;
-}
+}  // namespace uikit
 
 class LanguageTexts {
 public:
-    static constexpr int kLanguageCount = 20;  // LanguageIndex 0..19
+    static constexpr int LanguageCount = 20;  // LanguageIndex 0..19
 
     // File name, licence control and event word of a language index; empty outside 0..19.
     static std::wstring FileName(int index);

@@ -60,8 +60,7 @@ bool ParseArgs(int argc, char** argv, Options& o)
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         auto value = [&](std::string& out) {
-            if (i + 1 >= argc)
-                return false;
+            if (i + 1 >= argc) return false;
             out = argv[++i];
             return true;
         };
@@ -94,9 +93,8 @@ std::shared_ptr<const uikit::Archive> OpenArchive(const std::string& file)
 {
     std::string error;
     if (file.empty()) {
-        auto archive = uikit::ResourceRegistry::OpenArchive(uikit::ResourceRegistry::kZipResourceType, 138, &error);
-        if (!archive)
-            std::fprintf(stderr, "no skin archive in the program (%s); pass --archive\n", error.c_str());
+        auto archive = uikit::ResourceRegistry::OpenArchive(uikit::ResourceRegistry::ZipResourceType, 138, &error);
+        if (!archive) std::fprintf(stderr, "no skin archive in the program (%s); pass --archive\n", error.c_str());
         return archive;
     }
     std::ifstream in(file, std::ios::binary);
@@ -111,7 +109,7 @@ std::shared_ptr<const uikit::Archive> OpenArchive(const std::string& file)
         return nullptr;
     }
     // The windows take their skin from resource ZIPRES 138, whatever it holds.
-    uikit::ResourceRegistry::Override(uikit::ResourceRegistry::kZipResourceType, 138, archive);
+    uikit::ResourceRegistry::Override(uikit::ResourceRegistry::ZipResourceType, 138, archive);
     return archive;
 }
 
@@ -119,8 +117,7 @@ std::shared_ptr<const uikit::Archive> OpenArchive(const std::string& file)
 bool ParseLanguages(const std::string& text, std::vector<int>& out)
 {
     if (text == "all") {
-        for (int i = 0; i < LanguageTexts::kLanguageCount; ++i)
-            out.push_back(i);
+        for (int i = 0; i < LanguageTexts::LanguageCount; ++i) out.push_back(i);
         return true;
     }
     std::stringstream in(text);
@@ -128,8 +125,7 @@ bool ParseLanguages(const std::string& text, std::vector<int>& out)
     while (std::getline(in, item, ',')) {
         char* end = nullptr;
         long n = std::strtol(item.c_str(), &end, 10);
-        if (item.empty() || *end || n < 0 || n >= LanguageTexts::kLanguageCount)
-            return false;
+        if (item.empty() || *end || n < 0 || n >= LanguageTexts::LanguageCount) return false;
         out.push_back(static_cast<int>(n));
     }
     return !out.empty();
@@ -158,16 +154,13 @@ int main(int argc, char** argv)
     uikit::Win32Host::InstallResourceLookup();
 #endif
     Options options;
-    if (!ParseArgs(argc, argv, options))
-        return Usage();
+    if (!ParseArgs(argc, argv, options)) return Usage();
     if (options.list) {
-        for (const auto& v : Gallery::Views())
-            std::printf("%s\n", v.name.c_str());
+        for (const auto& v : Gallery::Views()) std::printf("%s\n", v.name.c_str());
         return 0;
     }
 #ifndef _WIN32
-    if (!options.grabRoot.empty())
-        return GrabRootWindow(options.grabRoot) ? 0 : 1;
+    if (!options.grabRoot.empty()) return GrabRootWindow(options.grabRoot) ? 0 : 1;
 #endif
     std::vector<int> languages;
     if (!ParseLanguages(options.language, languages)) {
@@ -175,11 +168,9 @@ int main(int argc, char** argv)
         return 2;
     }
     std::vector<int> views;
-    if (!ParseViews(options.views, views))
-        return 2;
+    if (!ParseViews(options.views, views)) return 2;
     auto archive = OpenArchive(options.archive);
-    if (!archive)
-        return 1;
+    if (!archive) return 1;
     Gallery gallery(archive);
 
     if (!options.screenshotDir.empty()) {

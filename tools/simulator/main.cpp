@@ -17,7 +17,7 @@
 #include <system_error>
 #include <thread>
 
-#include "IWebLog.h"
+#include "weblog/IWebLog.h"
 #include "MakerSimulator.h"
 #include "SimulatorEndpoints.h"
 #include "TestCa.h"
@@ -30,7 +30,10 @@
 namespace {
 
 volatile std::sig_atomic_t interrupted = 0;
-void onSignal(int) { interrupted = 1; }
+void onSignal(int)
+{
+    interrupted = 1;
+}
 
 void usage()
 {
@@ -53,8 +56,8 @@ void runDemo(const simulator::MakerSimulator& sim)
     client->AddUserLog(10201, 1, "started", 141, 1033, 101, "1.0.0.0", nullptr, 0, 0);
     const char* dimensions =
         "&cd1=1.0.0.0&cd2=SEO&cd3=VK&cd4=Veskarodin+Korvane&cd5=United+States&cd6=English&cd7=Windows+10+64bit";
-    client->SendAnalyticsEvent("UA-582039465-3", "Downloader", "1.0.0.0", "DownloaderInfo00", "launchDownloader001",
-                               "", dimensions);
+    client->SendAnalyticsEvent("UA-582039465-3", "Downloader", "1.0.0.0", "DownloaderInfo00", "launchDownloader001", "",
+                               dimensions);
     client->SendAnalyticsEvent("UA-582039465-3", "Downloader", "1.0.0.0", "CrashRate", "Close", "", dimensions);
     client->ReportLog(141, nullptr, "demo report: a b&c", "1");
     DestroyExportObj(client);
@@ -127,10 +130,11 @@ int main(int argc, char** argv)
         return 1;
     }
     std::printf("maker services on %s (plain HTTP %s)\n", sim.baseUrl().c_str(), sim.httpBaseUrl().c_str());
-    std::printf("  log service  %s/AddUserLog ...\n  base-URL file %s\n  geolocation  %s\n  analytics    %s\n"
-                "  exceptions   %s\n",
-                sim.baseUrl().c_str(), sim.url("/downloads/service/softwarelog.txt").c_str(),
-                sim.url("/csv").c_str(), sim.url("/collect").c_str(), sim.url("/api/exception/send").c_str());
+    std::printf(
+        "  log service  %s/AddUserLog ...\n  base-URL file %s\n  geolocation  %s\n  analytics    %s\n"
+        "  exceptions   %s\n",
+        sim.baseUrl().c_str(), sim.url("/downloads/service/softwarelog.txt").c_str(), sim.url("/csv").c_str(),
+        sim.url("/collect").c_str(), sim.url("/api/exception/send").c_str());
     if (options.tls) std::printf("  test CA      %s\n", caFile.c_str());
     std::printf("  received     %s\n\n", options.recordFile.c_str());
     std::fflush(stdout);

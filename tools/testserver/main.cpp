@@ -29,7 +29,7 @@ extern "C" void onSignal(int)
     g_stop = 1;
 }
 
-const char kUsage[] =
+const char Usage[] =
     "usage: korvane-testserver [options]\n"
     "  --port N               plain HTTP port (default: any free port)\n"
     "  --no-http              only the HTTPS listener\n"
@@ -48,8 +48,7 @@ const char kUsage[] =
 
 bool parseSize(const std::string& text, std::uint64_t& out)
 {
-    if (text.empty())
-        return false;
+    if (text.empty()) return false;
     std::size_t used = 0;
     unsigned long long value = 0;
     try {
@@ -74,12 +73,11 @@ bool parseSize(const std::string& text, std::uint64_t& out)
 bool parseWait(const std::string& text, std::chrono::milliseconds& out)
 {
     if (text == "stop") {
-        out = HttpFault::kUntilStop;
+        out = HttpFault::UntilStop;
         return true;
     }
     std::uint64_t ms = 0;
-    if (!parseSize(text, ms))
-        return false;
+    if (!parseSize(text, ms)) return false;
     out = std::chrono::milliseconds(static_cast<std::int64_t>(ms));
     return true;
 }
@@ -126,8 +124,7 @@ bool parseFault(const std::string& list, HttpFault& fault)
 bool readFile(const std::string& path, std::string& out)
 {
     std::ifstream in(std::filesystem::u8path(path), std::ios::binary);
-    if (!in)
-        return false;
+    if (!in) return false;
     out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return true;
 }
@@ -150,7 +147,7 @@ std::string percentEncodePath(const std::string& path)
 
 int fail(const std::string& message)
 {
-    std::fprintf(stderr, "korvane-testserver: %s\n%s", message.c_str(), kUsage);
+    std::fprintf(stderr, "korvane-testserver: %s\n%s", message.c_str(), Usage);
     return 2;
 }
 
@@ -173,15 +170,14 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto value = [&](std::string& out) {
-            if (i + 1 >= argc)
-                return false;
+            if (i + 1 >= argc) return false;
             out = argv[++i];
             return true;
         };
         std::string v;
         std::uint64_t n = 0;
         if (arg == "--help" || arg == "-h") {
-            std::fputs(kUsage, stdout);
+            std::fputs(Usage, stdout);
             return 0;
         } else if (arg == "--port" && value(v) && parseSize(v, n) && n < 65536) {
             options.port = static_cast<std::uint16_t>(n);
@@ -214,9 +210,9 @@ int main(int argc, char** argv)
             return fail("bad argument " + arg);
         }
     }
-    if (certFile.empty() != keyFile.empty())
-        return fail("--tls-cert and --tls-key go together");
-    if (!certFile.empty() && (!readFile(certFile, options.tlsCertificateChainPem) || !readFile(keyFile, options.tlsPrivateKeyPem)))
+    if (certFile.empty() != keyFile.empty()) return fail("--tls-cert and --tls-key go together");
+    if (!certFile.empty() &&
+        (!readFile(certFile, options.tlsCertificateChainPem) || !readFile(keyFile, options.tlsPrivateKeyPem)))
         return fail("cannot read the TLS certificate or key");
 
     TestHttpServer server;
@@ -226,8 +222,7 @@ int main(int argc, char** argv)
         const std::filesystem::path base = std::filesystem::u8path(root);
         for (auto it = std::filesystem::recursive_directory_iterator(base, ec);
              !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-            if (!it->is_regular_file(ec))
-                continue;
+            if (!it->is_regular_file(ec)) continue;
             const std::string rel = "/" + std::filesystem::relative(it->path(), base, ec).generic_u8string();
             const std::string file = it->path().u8string();
             server.addFile(rel, file);
@@ -238,18 +233,15 @@ int main(int argc, char** argv)
                 paths.push_back(encoded);
             }
         }
-        if (ec)
-            return fail("cannot list " + root);
+        if (ec) return fail("cannot list " + root);
     }
     for (const auto& g : generated) {
         server.addGenerated(g.path, g.size, g.seed);
         paths.push_back(g.path);
     }
-    for (const auto& p : paths)
-        faults.emplace(p, HttpFault());
+    for (const auto& p : paths) faults.emplace(p, HttpFault());
     for (auto& f : faults) {
-        if (throttle != 0 && f.second.throttleBytesPerSecond == 0)
-            f.second.throttleBytesPerSecond = throttle;
+        if (throttle != 0 && f.second.throttleBytesPerSecond == 0) f.second.throttleBytesPerSecond = throttle;
         server.setFault(f.first, f.second);
     }
 
@@ -258,9 +250,9 @@ int main(int argc, char** argv)
         server.setRequestLogger([&out](const testsupport::HttpRecord& r) {
             std::lock_guard<std::mutex> lock(out);
             std::printf("%s %s %d sent=%llu conn=%llu%s%s%s%s\n", r.method.c_str(), r.target.c_str(), r.status,
-                        static_cast<unsigned long long>(r.bodyBytesSent), static_cast<unsigned long long>(r.connectionId),
-                        r.hasRange ? " range=" : "", r.range.c_str(), r.faulted ? " fault" : "",
-                        r.complete ? "" : " incomplete");
+                        static_cast<unsigned long long>(r.bodyBytesSent),
+                        static_cast<unsigned long long>(r.connectionId), r.hasRange ? " range=" : "", r.range.c_str(),
+                        r.faulted ? " fault" : "", r.complete ? "" : " incomplete");
             std::fflush(stdout);
         });
     }
@@ -273,14 +265,12 @@ int main(int argc, char** argv)
     }
     {
         std::lock_guard<std::mutex> lock(out);
-        if (server.port() != 0)
-            std::printf("listening on http://127.0.0.1:%u\n", static_cast<unsigned>(server.port()));
+        if (server.port() != 0) std::printf("listening on http://127.0.0.1:%u\n", static_cast<unsigned>(server.port()));
         if (server.tlsPort() != 0)
             std::printf("listening on https://127.0.0.1:%u\n", static_cast<unsigned>(server.tlsPort()));
         std::fflush(stdout);
     }
-    while (!g_stop)
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    while (!g_stop) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     server.stop();
     std::lock_guard<std::mutex> lock(out);
     std::printf("stopped\n");

@@ -19,6 +19,9 @@ public:
     virtual LocalTime localTime() = 0;  // GetLocalTime
 };
 
-inline Clock& clock() { return Service<Clock>::get(); }
+inline Clock& clock()
+{
+    return Service<Clock>::get();
+}
 
 }  // namespace platform

@@ -8,7 +8,7 @@
 
 namespace platform {
 
-constexpr unsigned CodePageAnsi = 0;     // CP_ACP
+constexpr unsigned CodePageAnsi = 0;  // CP_ACP
 constexpr unsigned CodePage1252 = 1252;
 constexpr unsigned CodePage936 = 936;
 constexpr unsigned CodePageUtf8 = 65001;  // CP_UTF8
@@ -25,6 +25,6 @@ std::wstring multiByteToWide(const std::string& text, unsigned codePage);
 // (wchar_t is 32 bits on Linux).
 std::vector<uint8_t> toUtf16le(const std::wstring& text, bool withTerminator);
 std::wstring fromUtf16le(const uint8_t* bytes, size_t byteCount);  // stops at the first 0 unit
-size_t utf16Length(const std::wstring& text);                        // UTF-16 units, no terminator
+size_t utf16Length(const std::wstring& text);                      // UTF-16 units, no terminator
 
 }  // namespace platform

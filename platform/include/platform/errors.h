@@ -48,20 +48,20 @@ constexpr HResult NotImpl = static_cast<HResult>(0x80004001);
 constexpr HResult Fail = static_cast<HResult>(0x80004005);
 constexpr HResult ClassNotRegistered = static_cast<HResult>(0x80040154);
 // WinTrust / certificate results.
-constexpr HResult TrustNoSignature = static_cast<HResult>(0x800B0100);             // TRUST_E_NOSIGNATURE
-constexpr HResult TrustProviderUnknown = static_cast<HResult>(0x800B0001);         // TRUST_E_PROVIDER_UNKNOWN
-constexpr HResult TrustSubjectFormUnknown = static_cast<HResult>(0x800B0003);      // TRUST_E_SUBJECT_FORM_UNKNOWN
-constexpr HResult TrustSubjectNotTrusted = static_cast<HResult>(0x800B0004);       // TRUST_E_SUBJECT_NOT_TRUSTED
-constexpr HResult TrustExplicitDistrust = static_cast<HResult>(0x800B0111);        // TRUST_E_EXPLICIT_DISTRUST
-constexpr HResult TrustBadDigest = static_cast<HResult>(0x80096010);               // TRUST_E_BAD_DIGEST
-constexpr HResult TrustCertSignature = static_cast<HResult>(0x80096004);           // TRUST_E_CERT_SIGNATURE
-constexpr HResult TrustNoSignerCert = static_cast<HResult>(0x80096002);            // TRUST_E_NO_SIGNER_CERT
-constexpr HResult CertExpired = static_cast<HResult>(0x800B0101);                  // CERT_E_EXPIRED
-constexpr HResult CertUntrustedRoot = static_cast<HResult>(0x800B0109);            // CERT_E_UNTRUSTEDROOT
-constexpr HResult CertChaining = static_cast<HResult>(0x800B010A);                 // CERT_E_CHAINING
-constexpr HResult CertWrongUsage = static_cast<HResult>(0x800B0110);               // CERT_E_WRONG_USAGE
-constexpr HResult CryptSecuritySettings = static_cast<HResult>(0x80092026);        // CRYPT_E_SECURITY_SETTINGS
-constexpr HResult CryptFileError = static_cast<HResult>(0x80092003);               // CRYPT_E_FILE_ERROR
+constexpr HResult TrustNoSignature = static_cast<HResult>(0x800B0100);         // TRUST_E_NOSIGNATURE
+constexpr HResult TrustProviderUnknown = static_cast<HResult>(0x800B0001);     // TRUST_E_PROVIDER_UNKNOWN
+constexpr HResult TrustSubjectFormUnknown = static_cast<HResult>(0x800B0003);  // TRUST_E_SUBJECT_FORM_UNKNOWN
+constexpr HResult TrustSubjectNotTrusted = static_cast<HResult>(0x800B0004);   // TRUST_E_SUBJECT_NOT_TRUSTED
+constexpr HResult TrustExplicitDistrust = static_cast<HResult>(0x800B0111);    // TRUST_E_EXPLICIT_DISTRUST
+constexpr HResult TrustBadDigest = static_cast<HResult>(0x80096010);           // TRUST_E_BAD_DIGEST
+constexpr HResult TrustCertSignature = static_cast<HResult>(0x80096004);       // TRUST_E_CERT_SIGNATURE
+constexpr HResult TrustNoSignerCert = static_cast<HResult>(0x80096002);        // TRUST_E_NO_SIGNER_CERT
+constexpr HResult CertExpired = static_cast<HResult>(0x800B0101);              // CERT_E_EXPIRED
+constexpr HResult CertUntrustedRoot = static_cast<HResult>(0x800B0109);        // CERT_E_UNTRUSTEDROOT
+constexpr HResult CertChaining = static_cast<HResult>(0x800B010A);             // CERT_E_CHAINING
+constexpr HResult CertWrongUsage = static_cast<HResult>(0x800B0110);           // CERT_E_WRONG_USAGE
+constexpr HResult CryptSecuritySettings = static_cast<HResult>(0x80092026);    // CRYPT_E_SECURITY_SETTINGS
+constexpr HResult CryptFileError = static_cast<HResult>(0x80092003);           // CRYPT_E_FILE_ERROR
 }  // namespace hr
 
 }  // namespace platform

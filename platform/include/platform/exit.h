@@ -13,6 +13,9 @@ public:
     virtual void exit(int code) = 0;
 };
 
-inline ProcessExit& processExit() { return Service<ProcessExit>::get(); }
+inline ProcessExit& processExit()
+{
+    return Service<ProcessExit>::get();
+}
 
 }  // namespace platform

@@ -50,7 +50,10 @@ public:
     virtual std::string hostPath(const std::wstring& path) = 0;
 };
 
-inline FileSystem& fileSystem() { return Service<FileSystem>::get(); }
+inline FileSystem& fileSystem()
+{
+    return Service<FileSystem>::get();
+}
 
 // Owns a C stream and closes it.
 class UniqueFile {
@@ -59,13 +62,29 @@ public:
     explicit UniqueFile(FILE* f) : f_(f) {}
     ~UniqueFile() { reset(); }
     UniqueFile(UniqueFile&& o) noexcept : f_(o.release()) {}
-    UniqueFile& operator=(UniqueFile&& o) noexcept { if (this != &o) { reset(o.release()); } return *this; }
+    UniqueFile& operator=(UniqueFile&& o) noexcept
+    {
+        if (this != &o) {
+            reset(o.release());
+        }
+        return *this;
+    }
     UniqueFile(const UniqueFile&) = delete;
     UniqueFile& operator=(const UniqueFile&) = delete;
     FILE* get() const { return f_; }
     explicit operator bool() const { return f_ != nullptr; }
-    FILE* release() { FILE* f = f_; f_ = nullptr; return f; }
-    void reset(FILE* f = nullptr) { if (f_) std::fclose(f_); f_ = f; }
+    FILE* release()
+    {
+        FILE* f = f_;
+        f_ = nullptr;
+        return f;
+    }
+    void reset(FILE* f = nullptr)
+    {
+        if (f_) std::fclose(f_);
+        f_ = f;
+    }
+
 private:
     FILE* f_ = nullptr;
 };

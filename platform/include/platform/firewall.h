@@ -21,6 +21,9 @@ public:
     virtual HResult authorizeApplication(const std::wstring& path, const std::wstring& name) = 0;
 };
 
-inline Firewall& firewall() { return Service<Firewall>::get(); }
+inline Firewall& firewall()
+{
+    return Service<Firewall>::get();
+}
 
 }  // namespace platform

@@ -17,6 +17,9 @@ public:
     virtual std::wstring modulePath() = 0;    // GetModuleFileNameW of the executable: a file, no backslash at the end
 };
 
-inline KnownFolders& knownFolders() { return Service<KnownFolders>::get(); }
+inline KnownFolders& knownFolders()
+{
+    return Service<KnownFolders>::get();
+}
 
 }  // namespace platform

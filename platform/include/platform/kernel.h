@@ -24,6 +24,9 @@ public:
                                                           Win32Error* error) = 0;
 };
 
-inline KernelObjects& kernelObjects() { return Service<KernelObjects>::get(); }
+inline KernelObjects& kernelObjects()
+{
+    return Service<KernelObjects>::get();
+}
 
 }  // namespace platform

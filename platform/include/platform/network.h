@@ -18,13 +18,13 @@ struct ProxySettings {
 
 struct HttpGetRequest {
     std::string url;
-    std::string headers;            // "Name: value" lines joined by CR LF, none after the last
-    unsigned long timeoutMs = 0;    // connect, send and receive time-outs; 0: the system's
+    std::string headers;          // "Name: value" lines joined by CR LF, none after the last
+    unsigned long timeoutMs = 0;  // connect, send and receive time-outs; 0: the system's
 };
 
 struct HttpGetResult {
-    bool opened = false;            // InternetOpenUrlA succeeded (a connection and a response)
-    unsigned long status = 0;       // HTTP status code
+    bool opened = false;       // InternetOpenUrlA succeeded (a connection and a response)
+    unsigned long status = 0;  // HTTP status code
     std::string body;
     Win32Error error = 0;
 };
@@ -45,6 +45,9 @@ public:
     virtual HttpGetResult httpGet(const HttpGetRequest& request) = 0;
 };
 
-inline Network& network() { return Service<Network>::get(); }
+inline Network& network()
+{
+    return Service<Network>::get();
+}
 
 }  // namespace platform

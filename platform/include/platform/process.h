@@ -53,7 +53,10 @@ public:
     virtual bool showInFileManager(const std::wstring& file) = 0;
 };
 
-inline Processes& processes() { return Service<Processes>::get(); }
+inline Processes& processes()
+{
+    return Service<Processes>::get();
+}
 
 // Splits a Windows command line as CommandLineToArgvW does (quotes, backslash runs).
 std::vector<std::wstring> splitCommandLine(const std::wstring& commandLine);

@@ -30,8 +30,8 @@ public:
 
     // RegOpenKeyExW + RegQueryValueExW with a buffer of `capacity` bytes. When the stored
     // data is larger the result is MoreData and `out->data` is left empty.
-    virtual Win32Error queryValue(RegRoot root, const std::wstring& subkey, const std::wstring& name,
-                                  RegAccess access, size_t capacity, RegValue* out) = 0;
+    virtual Win32Error queryValue(RegRoot root, const std::wstring& subkey, const std::wstring& name, RegAccess access,
+                                  size_t capacity, RegValue* out) = 0;
 
     // RegCreateKeyW + RegSetValueExW: creates missing keys on the way.
     virtual Win32Error setValue(RegRoot root, const std::wstring& subkey, const std::wstring& name,
@@ -40,7 +40,10 @@ public:
     virtual Win32Error deleteValue(RegRoot root, const std::wstring& subkey, const std::wstring& name) = 0;
 };
 
-inline Registry& registry() { return Service<Registry>::get(); }
+inline Registry& registry()
+{
+    return Service<Registry>::get();
+}
 
 // REG_SZ / REG_EXPAND_SZ data to text (stops at the first terminator); REG_MULTI_SZ to its strings
 // in order: empty strings inside the list are kept (a pending delete's empty target), the empty

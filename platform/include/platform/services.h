@@ -9,8 +9,13 @@
 namespace platform {
 
 enum class ServiceState : unsigned long {
-    Stopped = 1, StartPending = 2, StopPending = 3, Running = 4,
-    ContinuePending = 5, PausePending = 6, Paused = 7
+    Stopped = 1,
+    StartPending = 2,
+    StopPending = 3,
+    Running = 4,
+    ContinuePending = 5,
+    PausePending = 6,
+    Paused = 7
 };
 
 class ServiceControl {
@@ -22,6 +27,9 @@ public:
     virtual Win32Error stop(const std::wstring& name, ServiceState* state) = 0;
 };
 
-inline ServiceControl& serviceControl() { return Service<ServiceControl>::get(); }
+inline ServiceControl& serviceControl()
+{
+    return Service<ServiceControl>::get();
+}
 
 }  // namespace platform

@@ -33,15 +33,15 @@ constexpr int SmServerR2 = 89;
 class SystemInfo {
 public:
     virtual ~SystemInfo() = default;
-    virtual bool ntVersion(NtVersion* version) = 0;          // false when ntdll has no such export
-    virtual bool osVersion(OsVersionInfo* version) = 0;      // false when GetVersionExW fails
-    virtual unsigned short processorArchitecture() = 0;      // GetSystemInfo's wProcessorArchitecture
-    virtual int systemMetric(int index) = 0;                 // GetSystemMetrics
+    virtual bool ntVersion(NtVersion* version) = 0;      // false when ntdll has no such export
+    virtual bool osVersion(OsVersionInfo* version) = 0;  // false when GetVersionExW fails
+    virtual unsigned short processorArchitecture() = 0;  // GetSystemInfo's wProcessorArchitecture
+    virtual int systemMetric(int index) = 0;             // GetSystemMetrics
     // IsWow64Process of this process; false in `*available` when the system lacks the function.
     virtual bool isWow64(bool* available) = 0;
-    virtual uint16_t userDefaultUILanguage() = 0;            // LANGID
+    virtual uint16_t userDefaultUILanguage() = 0;  // LANGID
     virtual bool displayMode(DisplayMode* mode) = 0;
-    virtual int screenWidth() = 0;                           // GetSystemMetrics(SM_CXSCREEN)
+    virtual int screenWidth() = 0;  // GetSystemMetrics(SM_CXSCREEN)
     virtual int screenHeight() = 0;
     // GetFileVersionInfoW + VerQueryValueW("\\"): false when the file has no version resource.
     virtual bool fileVersion(const std::wstring& path, FileVersion* version) = 0;
@@ -51,6 +51,9 @@ public:
     virtual bool cpuidLeaf1(uint32_t* eax, uint32_t* edx) = 0;
 };
 
-inline SystemInfo& systemInfo() { return Service<SystemInfo>::get(); }
+inline SystemInfo& systemInfo()
+{
+    return Service<SystemInfo>::get();
+}
 
 }  // namespace platform

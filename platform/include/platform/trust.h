@@ -25,6 +25,9 @@ public:
     virtual bool addTrustedRoot(const std::string& certificate) = 0;
 };
 
-inline Trust& trust() { return Service<Trust>::get(); }
+inline Trust& trust()
+{
+    return Service<Trust>::get();
+}
 
 }  // namespace platform

@@ -6,10 +6,10 @@
 
 #include <gtest/gtest.h>
 
-#include "DownLoadImpl.h"
+#include "src/DownLoadImpl.h"
 #include "DownloadRun.h"
 #include "DownloadTestWorld.h"
-#include "MD5.h"
+#include "src/MD5.h"
 #include "TestCa.h"
 #include "TestHttpServer.h"
 #include "platform/trust.h"
@@ -65,14 +65,16 @@ TEST_F(ServerFaults, EndInTheServersBytesOnceTheServerBehavesAgain)
     };
     const std::vector<Case> cases = {
         {"error status with a page", only(8, make([](HttpFault& f) {
-             f.errorStatus = 500;
-             f.errorBody = std::string(4000, 'E');
-         }))},
+                                              f.errorStatus = 500;
+                                              f.errorBody = std::string(4000, 'E');
+                                          }))},
         {"range ignored", only(6, make([](HttpFault& f) { f.ignoreRange = true; }))},
         {"range answered with 200", only(6, make([](HttpFault& f) { f.rangeAs200 = true; }))},
         {"another range than asked", only(6, make([](HttpFault& f) { f.wrongContentRange = true; }))},
-        {"stall before the headers", only(4, make([](HttpFault& f) { f.stallBeforeHeaders = std::chrono::milliseconds(1500); }))},
-        {"stall after the headers", only(4, make([](HttpFault& f) { f.stallAfterHeaders = std::chrono::milliseconds(1500); }))},
+        {"stall before the headers",
+         only(4, make([](HttpFault& f) { f.stallBeforeHeaders = std::chrono::milliseconds(1500); }))},
+        {"stall after the headers",
+         only(4, make([](HttpFault& f) { f.stallAfterHeaders = std::chrono::milliseconds(1500); }))},
         {"connection dropped after some bytes", make([](HttpFault& f) { f.dropAfterBodyBytes = 300000; })},
         {"one byte short", only(6, make([](HttpFault& f) { f.oneByteShort = true; }))},
         {"throttled connections", make([](HttpFault& f) { f.throttleBytesPerSecond = 3 * MiB; })},
@@ -139,7 +141,9 @@ TEST_F(DriverFaults, ThatNeverEndStallTheDownloadWithoutCorruptingIt)
             const int64_t end = done ? (t->TaskId == 6 ? t->EndPos : t->EndPos + 1) : pos;
             if (end <= t->StartPos) continue;
             ASSERT_GE(static_cast<int64_t>(data.size()), end);
-            EXPECT_EQ(testsupport::firstGeneratedMismatch(Seed, t->StartPos, data.data() + t->StartPos, end - t->StartPos), -1)
+            EXPECT_EQ(
+                testsupport::firstGeneratedMismatch(Seed, t->StartPos, data.data() + t->StartPos, end - t->StartPos),
+                -1)
                 << t->TaskId;
         }
     }
@@ -191,11 +195,14 @@ TEST_F(DriverFaults, WithoutALengthDoNotStart)
 TEST_F(ServerFaults, ChangedContentIsCaughtByTheLengthOrByTheDigest)
 {
     // Same length: the ranges fetched before the change stay; only the digest can tell.
-    const dltest::RunResult first = runDownloader(server.url("/file.bin"), scratch.ansi(L"c.bin"), 10, [&] {
-        HttpFault slow;
-        slow.throttleBytesPerSecond = MiB / 2;
-        server.setFault("/file.bin", slow);
-    }, std::chrono::seconds(1));
+    const dltest::RunResult first = runDownloader(
+        server.url("/file.bin"), scratch.ansi(L"c.bin"), 10,
+        [&] {
+            HttpFault slow;
+            slow.throttleBytesPerSecond = MiB / 2;
+            server.setFault("/file.bin", slow);
+        },
+        std::chrono::seconds(1));
     EXPECT_FALSE(first.finished);
     const uint64_t seed = server.bumpGeneration("/file.bin");
     server.clearFaults();

@@ -10,15 +10,15 @@
 #include <thread>
 #include <vector>
 
-#include "CDownloader.h"
-#include "IDownloadProgressSink.h"
+#include "src/CDownloader.h"
+#include "src/IDownloadProgressSink.h"
 
 namespace dltest {
 
 struct RunResult {
-    int init = 0;               // downloadInit's result
-    bool finished = false;      // the scheduler ended by itself (every task done)
-    int64_t downloaded = 0;     // the progress record's bytes at the end
+    int init = 0;            // downloadInit's result
+    bool finished = false;   // the scheduler ended by itself (every task done)
+    int64_t downloaded = 0;  // the progress record's bytes at the end
     int64_t contentLength = 0;
     int requests = 0;
 };

@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "CDownloadTaskManager.h"
-#include "DownLoadImpl.h"
+#include "src/CDownloadTaskManager.h"
+#include "src/DownLoadImpl.h"
 #include "DownloadRun.h"
 #include "DownloadTestWorld.h"
 #include "TestHttpServer.h"
@@ -124,7 +124,8 @@ TEST_F(Driver, TakesTheResumedBytesAsItsFirstStep)
     double highest = -1;
     const auto all = dltest::events();
     for (size_t i = before; i < all.size(); ++i)
-        if (all[i].category == "DownloaderInfo00" && all[i].action == "DownloadRateMax") highest = std::stod(all[i].label);
+        if (all[i].category == "DownloaderInfo00" && all[i].action == "DownloadRateMax")
+            highest = std::stod(all[i].label);
     EXPECT_GE(highest, 50.0);
 }
 

@@ -2,7 +2,7 @@
 // 10 + |result| otherwise. The kill test ends it at random moments and starts it again.
 #include <string>
 
-#include "DownLoadImpl.h"
+#include "src/DownLoadImpl.h"
 #include "DownloadTestWorld.h"
 #include "platform/codepage.h"
 

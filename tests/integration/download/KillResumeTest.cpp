@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "CDownloadTaskManager.h"
+#include "src/CDownloadTaskManager.h"
 #include "DownloadTestWorld.h"
 #include "HttpGeneratedContent.h"
 #include "TestHttpServer.h"
@@ -96,7 +96,8 @@ TEST(KillResume, ResumesToTheSameBytesAskingOnlyForWhatIsMissing)
             piece.resize(static_cast<size_t>(end - t.start));
             data.seekg(t.start);
             ASSERT_TRUE(data.read(&piece[0], static_cast<std::streamsize>(piece.size()))) << "task " << t.id;
-            ASSERT_EQ(testsupport::firstGeneratedMismatch(Seed, t.start, piece.data(), piece.size()), -1) << "task " << t.id;
+            ASSERT_EQ(testsupport::firstGeneratedMismatch(Seed, t.start, piece.data(), piece.size()), -1)
+                << "task " << t.id;
         }
     };
     // Every range asked for in a run starts where the task file left its task.
@@ -106,7 +107,8 @@ TEST(KillResume, ResumesToTheSameBytesAskingOnlyForWhatIsMissing)
             if (r.method != "GET") continue;
             long long first = -1, last = -1;
             ASSERT_EQ(std::sscanf(r.range.c_str(), "bytes=%lld-%lld", &first, &last), 2) << r.range;
-            const SavedTask& t = saved[static_cast<size_t>(first / MiB < static_cast<long long>(saved.size()) ? first / MiB : saved.size() - 1)];
+            const SavedTask& t = saved[static_cast<size_t>(
+                first / MiB < static_cast<long long>(saved.size()) ? first / MiB : saved.size() - 1)];
             EXPECT_NE(t.status, TaskStatusDone) << r.range;
             EXPECT_GE(first, t.pos) << r.range;
             EXPECT_EQ(last, t.end) << r.range;

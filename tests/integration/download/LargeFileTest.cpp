@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 
-#include "DownLoadImpl.h"
+#include "src/DownLoadImpl.h"
 #include "DownloadTestWorld.h"
 #include "TestHttpServer.h"
 
@@ -47,7 +47,9 @@ TEST(LargeFile, OverFourGibibytesDownloadsAndChecks)
 
     CDownLoadImpl impl;
     const std::string url = server.url("/big.bin");
-    ASSERT_EQ(impl.SuperDownloadFile(std::wstring(url.begin(), url.end()).c_str(), scratch.path(L"big.bin").c_str(), L""), DownloadComplete);
+    ASSERT_EQ(
+        impl.SuperDownloadFile(std::wstring(url.begin(), url.end()).c_str(), scratch.path(L"big.bin").c_str(), L""),
+        DownloadComplete);
     ASSERT_EQ(dltest::differenceFromGenerated(scratch.host(L"big.bin"), Seed, Size), "");
     EXPECT_EQ(impl.checkMD5(scratch.path(L"big.bin"), opensslMd5OfFile(scratch.host(L"big.bin")), L"", L""), 1);
 }

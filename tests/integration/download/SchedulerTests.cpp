@@ -14,8 +14,8 @@
 
 #include <gtest/gtest.h>
 
-#include "CDownloadTaskManager.h"
-#include "CDownloader.h"
+#include "src/CDownloadTaskManager.h"
+#include "src/CDownloader.h"
 #include "DownloadRun.h"
 #include "DownloadTestWorld.h"
 #include "HttpGeneratedContent.h"
@@ -84,13 +84,19 @@ public:
         return real().flushToDisk(file);
     }
 
-    platform::Win32Error createDirectoryTree(const std::wstring& path) override { return real().createDirectoryTree(path); }
+    platform::Win32Error createDirectoryTree(const std::wstring& path) override
+    {
+        return real().createDirectoryTree(path);
+    }
     bool exists(const std::wstring& path) override { return real().exists(path); }
     bool isDirectory(const std::wstring& path) override { return real().isDirectory(path); }
     bool deleteFile(const std::wstring& path) override { return real().deleteFile(path); }
     bool replaceFile(const std::wstring& from, const std::wstring& to) override { return real().replaceFile(from, to); }
     bool fileSize(const std::wstring& path, uint64_t* size) override { return real().fileSize(path, size); }
-    bool freeDiskSpace(const std::wstring& path, uint64_t* freeBytes) override { return real().freeDiskSpace(path, freeBytes); }
+    bool freeDiskSpace(const std::wstring& path, uint64_t* freeBytes) override
+    {
+        return real().freeDiskSpace(path, freeBytes);
+    }
     platform::Win32Error listFolder(const std::wstring& folder, std::vector<platform::DirEntry>* entries) override
     {
         return real().listFolder(folder, entries);
@@ -148,7 +154,8 @@ TEST(SchedulerSaves, KeepTheWorkersFedWhileTheDiskSyncs)
     const bool held = disk.waitUntilHeld(std::chrono::seconds(60));
     EXPECT_TRUE(held);
     // Every range is asked for while the save waits for the disk: more than the first ten.
-    const bool allAsked = waitUntil([&] { return rangesAsked(server, "/s.bin").size() == 30; }, std::chrono::seconds(30));
+    const bool allAsked =
+        waitUntil([&] { return rangesAsked(server, "/s.bin").size() == 30; }, std::chrono::seconds(30));
     EXPECT_TRUE(allAsked) << rangesAsked(server, "/s.bin").size() << " ranges asked";
     disk.release();
 

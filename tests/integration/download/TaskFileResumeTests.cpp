@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "CDownloadTaskManager.h"
-#include "DownLoadImpl.h"
+#include "src/CDownloadTaskManager.h"
+#include "src/DownLoadImpl.h"
 #include "DownloadRun.h"
 #include "DownloadTestWorld.h"
 #include "TestHttpServer.h"

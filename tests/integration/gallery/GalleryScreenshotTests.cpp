@@ -25,14 +25,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kEnglish = 0, kGerman = 4, kArabic = 8, kKorean = 11, kHindi = 15, kThai = 16;
+constexpr int English = 0, German = 4, Arabic = 8, Korean = 11, Hindi = 15, Thai = 16;
 
 class GalleryScreenshotTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         std::string error;
-        archive_ = uikit::ResourceRegistry::OpenArchive(uikit::ResourceRegistry::kZipResourceType, 138, &error);
+        archive_ = uikit::ResourceRegistry::OpenArchive(uikit::ResourceRegistry::ZipResourceType, 138, &error);
         ASSERT_TRUE(archive_) << error;
         gallery_.reset(new Gallery(archive_));
         dir_ = fs::temp_directory_path() /
@@ -48,8 +48,8 @@ protected:
         std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         uikit::Bitmap picture;
         std::string error;
-        EXPECT_TRUE(uikit::Bitmap::Decode(bytes.data(), bytes.size(), picture, &error)) << language << "/" << view
-                                                                                         << ": " << error;
+        EXPECT_TRUE(uikit::Bitmap::Decode(bytes.data(), bytes.size(), picture, &error))
+            << language << "/" << view << ": " << error;
         return picture;
     }
 
@@ -57,9 +57,9 @@ protected:
     uikit::Rect ControlRect(const std::string& view, const std::wstring& control)
     {
         uikit::HeadlessHost host;
-        std::unique_ptr<uikit::WindowImplBase> window(gallery_->CreateViewWindow(Gallery::FindView(view), kEnglish, uikit::kNoWindow));
-        if (!window)
-            return {};
+        std::unique_ptr<uikit::WindowImplBase> window(
+            gallery_->CreateViewWindow(Gallery::FindView(view), English, uikit::NoWindow));
+        if (!window) return {};
         host.RunUntilIdle();
         return host.ControlRect(*window, control);
     }
@@ -83,14 +83,13 @@ std::vector<std::uint32_t> Area(const uikit::Bitmap& picture, const uikit::Rect&
 {
     std::vector<std::uint32_t> pixels;
     for (int y = r.top; y < r.bottom; ++y)
-        for (int x = r.left; x < r.right; ++x)
-            pixels.push_back(picture.PixelAt(x, y));
+        for (int x = r.left; x < r.right; ++x) pixels.push_back(picture.PixelAt(x, y));
     return pixels;
 }
 
 TEST_F(GalleryScreenshotTest, EveryViewIsWrittenAtItsWindowSizeInEachScript)
 {
-    ASSERT_EQ(GalleryShots(*gallery_).Write(dir_.string(), {kEnglish, kArabic, kThai}, {}), 0);
+    ASSERT_EQ(GalleryShots(*gallery_).Write(dir_.string(), {English, Arabic, Thai}, {}), 0);
     for (const char* language : {"00-english", "08-arabic", "16-thai"}) {
         for (const Gallery::View& view : Gallery::Views()) {
             uikit::Bitmap picture = Picture(language, view.name);
@@ -104,11 +103,11 @@ TEST_F(GalleryScreenshotTest, EveryViewIsWrittenAtItsWindowSizeInEachScript)
 TEST_F(GalleryScreenshotTest, TheInstallButtonCarriesTheTextOfTheChosenLanguage)
 {
     const int setting = Gallery::FindView("setting");
-    ASSERT_EQ(GalleryShots(*gallery_).Write(dir_.string(), {kEnglish, kArabic, kThai}, {setting}), 0);
+    ASSERT_EQ(GalleryShots(*gallery_).Write(dir_.string(), {English, Arabic, Thai}, {setting}), 0);
     uikit::Rect button;
     {
         uikit::HeadlessHost host;
-        std::unique_ptr<uikit::WindowImplBase> window(gallery_->CreateViewWindow(setting, kEnglish, uikit::kNoWindow));
+        std::unique_ptr<uikit::WindowImplBase> window(gallery_->CreateViewWindow(setting, English, uikit::NoWindow));
         ASSERT_TRUE(window);
         host.RunUntilIdle();
         button = host.ControlRect(*window, L"install_btn");
@@ -126,7 +125,7 @@ TEST_F(GalleryScreenshotTest, TheInstallButtonCarriesTheTextOfTheChosenLanguage)
 
 TEST_F(GalleryScreenshotTest, TheLaunchWindowIsSeeThroughAroundItsCard)
 {
-    ASSERT_EQ(GalleryShots(*gallery_).Write(dir_.string(), {kEnglish}, {Gallery::FindView("launch")}), 0);
+    ASSERT_EQ(GalleryShots(*gallery_).Write(dir_.string(), {English}, {Gallery::FindView("launch")}), 0);
     uikit::Bitmap picture = Picture("00-english", "launch");
     ASSERT_EQ(picture.Width(), 320);
     EXPECT_EQ(picture.PixelAt(0, 0) >> 24, 0u);
@@ -141,17 +140,16 @@ protected:
     void SetUp() override
     {
         GalleryScreenshotTest::SetUp();
-        dir_ = KeptDir().parent_path() / ("gallery-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+        dir_ = KeptDir().parent_path() /
+               ("gallery-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir_);
-        ASSERT_EQ(GalleryShots(*gallery_).Write(dir_.string(), {kEnglish, kGerman, kArabic, kKorean, kHindi, kThai}, {}),
-                  0);
+        ASSERT_EQ(GalleryShots(*gallery_).Write(dir_.string(), {English, German, Arabic, Korean, Hindi, Thai}, {}), 0);
     }
     void TearDown() override
     {
         std::error_code error;
         for (const auto& entry : fs::recursive_directory_iterator(dir_, error)) {
-            if (!entry.is_regular_file())
-                continue;
+            if (!entry.is_regular_file()) continue;
             const fs::path kept = KeptDir() / fs::relative(entry.path(), dir_);
             fs::create_directories(kept.parent_path(), error);
             fs::rename(entry.path(), kept, error);
@@ -245,8 +243,7 @@ TEST_F(GalleryScriptsTest, TheLaunchCardHasItsBorderAllRound)
     int missing = 0;
     for (int y = 40; y < 280; ++y)
         for (auto [edge, inside] : {std::pair<int, int>{20, 23}, std::pair<int, int>{299, 296}})
-            if ((picture.PixelAt(edge, y) & 0xFF) + 6 > (picture.PixelAt(inside, y) & 0xFF))
-                ++missing;
+            if ((picture.PixelAt(edge, y) & 0xFF) + 6 > (picture.PixelAt(inside, y) & 0xFF)) ++missing;
     EXPECT_EQ(missing, 0);
 }
 

@@ -34,8 +34,7 @@ T* FindToplevel(const std::function<bool(GtkWidget*)>& match)
     GList* all = gtk_window_list_toplevels();
     T* found = nullptr;
     for (GList* l = all; l && !found; l = l->next)
-        if (match(GTK_WIDGET(l->data)))
-            found = reinterpret_cast<T*>(l->data);
+        if (match(GTK_WIDGET(l->data))) found = reinterpret_cast<T*>(l->data);
     g_list_free(all);
     return found;
 }
@@ -48,8 +47,7 @@ protected:
         // server (XSendEvent) reach the window as a user's would.
         setenv("GDK_CORE_DEVICE_EVENTS", "1", 1);
         host_ = GtkHost::Create();
-        if (!host_)
-            GTEST_SKIP() << "no X display";
+        if (!host_) GTEST_SKIP() << "no X display";
         OpenBox();
     }
 
@@ -105,9 +103,8 @@ TEST_F(GtkHostTest, ASyntheticClickAndAPostedMessageReachTheWindowWhichThenGoes)
     ClickAndPostedMessageScenario();
 
     MessageQueue::Get().ProcessPending();
-    EXPECT_EQ(FindToplevel<GtkWidget>([](GtkWidget* w) {
-                  return std::string(gtk_widget_get_name(w)) == "MESSAGEBOX_UI_Frame";
-              }),
+    EXPECT_EQ(FindToplevel<GtkWidget>(
+                  [](GtkWidget* w) { return std::string(gtk_widget_get_name(w)) == "MESSAGEBOX_UI_Frame"; }),
               nullptr);
 }
 

@@ -13,8 +13,8 @@ using namespace uikit;
 void HostScenarioTest::OpenBox()
 {
     box_.reset(new ScenarioBox);
-    ASSERT_NE(box_->Create(kNoWindow, L"DOZIDEdaz", style::Dialog & ~style::Visible, 0, 0, 0, 452, 190), kNoWindow);
-    box_->SetTimer(kTick, kTickMs);
+    ASSERT_NE(box_->Create(NoWindow, L"DOZIDEdaz", style::Dialog & ~style::Visible, 0, 0, 0, 452, 190), NoWindow);
+    box_->SetTimer(Tick, TickMs);
 }
 
 void HostScenarioTest::TearDown()
@@ -28,11 +28,10 @@ void HostScenarioTest::ClickAndPostedMessageScenario()
     std::thread poster;
     bool posted = false, clicked = false;
     box_->onTick = [&](ScenarioBox& box) {
-        if (!IsOnScreen(box))
-            return;
+        if (!IsOnScreen(box)) return;
         if (!posted) {
             const WindowHandle handle = box.GetHWND();
-            poster = std::thread([handle] { MessageQueue::Get().PostMessage(handle, kPosted); });
+            poster = std::thread([handle] { MessageQueue::Get().PostMessage(handle, Posted); });
             posted = true;
             return;
         }
@@ -43,8 +42,7 @@ void HostScenarioTest::ClickAndPostedMessageScenario()
     };
     const int result = box_->ShowModal();
     box_->onTick = nullptr;  // it refers to this frame; the test may still run the queue
-    if (poster.joinable())
-        poster.join();
+    if (poster.joinable()) poster.join();
 
     EXPECT_EQ(result, 1);
     EXPECT_GT(box_->ticks, 1);
@@ -59,14 +57,13 @@ void HostScenarioTest::WorkerMessageBoxScenario()
     std::atomic<int> answer{0};
     std::thread worker([&] {
         OnMessageBoxThread();
-        answer = host_->SystemMessageBox(nullptr, kMessageBoxText, L"", mb::OkCancel);
+        answer = host_->SystemMessageBox(nullptr, MessageBoxText, L"", mb::OkCancel);
         MessageQueue::Get().PostQuitMessage(0);
     });
     int ticksWhileOpen = 0;
     box_->onTick = [&](ScenarioBox&) {
         // The kit's timer keeps ticking while the box is up; then the user cancels.
-        if (!MessageBoxIsUp() || ++ticksWhileOpen < 5)
-            return;
+        if (!MessageBoxIsUp() || ++ticksWhileOpen < 5) return;
         CancelMessageBox();
     };
     const int code = MessageQueue::Get().Run();
@@ -90,8 +87,7 @@ std::wstring HostScenarioTest::FolderBrowserScenario(unsigned flags)
     // The system's dialog runs its own loop: the kit's timer ticking meanwhile is the host's pump.
     int ticksInDialog = 0;
     box_->onTick = [&](ScenarioBox&) {
-        if (!FolderDialogIsUp())
-            return;
+        if (!FolderDialogIsUp()) return;
         ++ticksInDialog;
         if (ticksInDialog == 3)
             SelectFolderInDialog();

@@ -13,7 +13,7 @@
 
 namespace hostscenarios {
 
-constexpr wchar_t kMessageBoxText[] = L"Click the shortcut to start.";
+constexpr wchar_t MessageBoxText[] = L"Click the shortcut to start.";
 
 class HostScenarioTest : public ::testing::Test {
 protected:

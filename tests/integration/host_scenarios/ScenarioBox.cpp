@@ -19,16 +19,14 @@ void ScenarioBox::Notify(Notification& msg)
 
 void ScenarioBox::OnClick(Notification& msg)
 {
-    if (msg.sender && msg.sender->GetName() == L"btn_yes")
-        Close(1);
+    if (msg.sender && msg.sender->GetName() == L"btn_yes") Close(1);
 }
 
 LResult ScenarioBox::HandleMessage(unsigned message, WParam wParam, LParam lParam)
 {
-    if (message == kPosted)
-        postedOn = std::this_thread::get_id();
-    if (message == msg::Timer && wParam == kTick) {
-        if (++ticks > kGiveUpTicks)
+    if (message == Posted) postedOn = std::this_thread::get_id();
+    if (message == msg::Timer && wParam == Tick) {
+        if (++ticks > GiveUpTicks)
             Close(99);
         else if (onTick)
             onTick(*this);

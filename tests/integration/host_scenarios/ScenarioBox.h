@@ -13,10 +13,10 @@
 
 namespace hostscenarios {
 
-constexpr unsigned kPosted = uikit::msg::User + 7;
-constexpr std::uintptr_t kTick = 1;
-constexpr int kTickMs = 20;
-constexpr int kGiveUpTicks = 1000;  // 20 s: a step that never happens fails the test, it does not hang
+constexpr unsigned Posted = uikit::msg::User + 7;
+constexpr std::uintptr_t Tick = 1;
+constexpr int TickMs = 20;
+constexpr int GiveUpTicks = 1000;  // 20 s: a step that never happens fails the test, it does not hang
 
 class ScenarioBox : public uikit::WindowImplBase {
 public:

@@ -35,8 +35,11 @@
 // parent's own run checks. The leak checker asks this before its check at exit.
 namespace {
 volatile int childIsEnding = 0;
+}  // namespace
+extern "C" int __lsan_is_turned_off()
+{
+    return childIsEnding;
 }
-extern "C" int __lsan_is_turned_off() { return childIsEnding; }
 
 namespace {
 
@@ -67,16 +70,14 @@ void AtExit()
         std::fprintf(stderr, "exit handlers ran\n");
     }
     // A stalled route would hold the stop until its answer is due.
-    if (!w.stalled)
-        w.sim->stop();
+    if (!w.stalled) w.sim->stop();
 }
 
 // The process-wide reporter is made here, against the simulator, so nothing goes to the real hosts.
 // The exit handler is registered before the reporter's and so runs after the reporter's stop.
 ReporterWorld& World(int collectDelayMs = 0, bool child = false)
 {
-    if (worldInstance)
-        return *worldInstance;
+    if (worldInstance) return *worldInstance;
     worldInstance = new ReporterWorld();
     worldInstance->child = child;
     platform::Service<platform::SystemInfo>::replace(&worldInstance->system);
@@ -123,10 +124,8 @@ public:
 
     uikit::LResult HandleMessage(unsigned message, uikit::WParam wParam, uikit::LParam lParam) override
     {
-        if (message >= uikit::msg::User)
-            posted.push_back(message);
-        if (message == uikit::msg::SysCommand && (wParam & 0xFFF0) == uikit::sc::Restore)
-            ++restores;
+        if (message >= uikit::msg::User) posted.push_back(message);
+        if (message == uikit::msg::SysCommand && (wParam & 0xFFF0) == uikit::sc::Restore) ++restores;
         return WindowImplBase::HandleMessage(message, wParam, lParam);
     }
 
@@ -169,8 +168,7 @@ protected:
     {
         ASSERT_TRUE(World().sim.started()) << World().sim->lastError();
         owner_ = new OwnerWindow();
-        ASSERT_NE(owner_->Create(uikit::kNoWindow, L"owner", uikit::style::Frame, 0, 0, 0, 600, 400),
-                  uikit::kNoWindow);
+        ASSERT_NE(owner_->Create(uikit::NoWindow, L"owner", uikit::style::Frame, 0, 0, 0, 600, 400), uikit::NoWindow);
     }
     void TearDown() override
     {
@@ -194,16 +192,14 @@ protected:
         host_.WhenIdle([&] {
             MessageBoxWnd* box = OpenBox(host_);
             ASSERT_NE(box, nullptr);
-            if (inspect)
-                inspect(*box);
+            if (inspect) inspect(*box);
             switch (press) {
             case Press::Yes: seen.pressed = host_.Click(*box, L"btn_yes"); break;
             case Press::No: seen.pressed = host_.Click(*box, L"btn_no"); break;
             case Press::CloseButton: seen.pressed = host_.Click(*box, L"closebtn"); break;
             case Press::Esc: seen.pressed = host_.PressKey(*box, uikit::key::Escape); break;
             }
-            if (!seen.pressed || exit.calls > 0)
-                host_.PressKey(*box, uikit::key::Escape);
+            if (!seen.pressed || exit.calls > 0) host_.PressKey(*box, uikit::key::Escape);
         });
         seen.result = RunMessageBox(owner_->GetHWND(), kind, language);
         host_.RunUntilIdle();
@@ -249,12 +245,13 @@ TEST_F(MessageBoxTest, EachKindAndButtonGivesItsResultItsMessageToTheOwnerOrTheE
 {
     for (int language : {English, Japanese}) {
         for (const ButtonRow& row : ButtonTable) {
-            const std::pair<Press, Outcome> presses[] = {
-                {Press::Yes, row.yes}, {Press::No, row.no}, {Press::CloseButton, row.close},
-                {Press::Esc, {0, NothingPosted}}};
+            const std::pair<Press, Outcome> presses[] = {{Press::Yes, row.yes},
+                                                         {Press::No, row.no},
+                                                         {Press::CloseButton, row.close},
+                                                         {Press::Esc, {0, NothingPosted}}};
             for (const auto& [press, expected] : presses) {
-                SCOPED_TRACE(testing::Message() << "kind " << row.kind << ", " << NameOf(press) << ", language "
-                                                << language);
+                SCOPED_TRACE(testing::Message()
+                             << "kind " << row.kind << ", " << NameOf(press) << ", language " << language);
                 RecordingExit exit;
                 platform::ScopedService<platform::ProcessExit> useExit(exit);
                 const std::size_t closeHitsBefore = CloseHits();
@@ -304,10 +301,9 @@ const TextRow TextTable[] = {
      L"CancelText", false},
     {MD5Fail, Exclamation, L"MD5FailDesText", L"MD5FailQueText", L"ConfirmText", L"CancelText", false},
     {UrlFail, Exclamation, L"UrlFailDexText", L"UrlFailQueText", L"ConfirmText", L"CancelText", false},
-    {InternetFail, Exclamation, L"InternetFailDesText", L"InternetFailQueText", L"ConfirmText", L"CancelText",
+    {InternetFail, Exclamation, L"InternetFailDesText", L"InternetFailQueText", L"ConfirmText", L"CancelText", false},
+    {InternetTimeout, Exclamation, L"InternetTimeoutDesText", L"InternetTimeoutQueText", L"ConfirmText", L"CancelText",
      false},
-    {InternetTimeout, Exclamation, L"InternetTimeoutDesText", L"InternetTimeoutQueText", L"ConfirmText",
-     L"CancelText", false},
     {NoEnoughSpace, Exclamation, L"NoEnoughSpaceDesText", L"", L"OkButtonText", L"", false},
     {ClickShortcutToLaunch, Exclamation, L"ClickShortcutToLaunchText", L"", L"ConfirmText", L"", false},
 };
@@ -336,12 +332,15 @@ struct Face {
 // A layout of the archive as built, untouched by any box.
 std::unique_ptr<uikit::Control> Layout(const wchar_t* file)
 {
-    auto archive = uikit::ResourceRegistry::OpenArchive(uikit::ResourceRegistry::kZipResourceType, SkinId);
+    auto archive = uikit::ResourceRegistry::OpenArchive(uikit::ResourceRegistry::ZipResourceType, SkinId);
     uikit::DialogBuilder builder;
     return archive ? builder.Create(file, archive.get()) : nullptr;
 }
 
-std::wstring TextIn(uikit::Control& root, const wchar_t* name) { return root.FindControl(name)->GetText(); }
+std::wstring TextIn(uikit::Control& root, const wchar_t* name)
+{
+    return root.FindControl(name)->GetText();
+}
 
 TEST_F(MessageBoxTest, EachKindShowsItsIconTextsAndButtonsFromTheLanguageFile)
 {
@@ -401,20 +400,17 @@ TEST_F(MessageBoxTest, TheDownloadBoxAndABoxWithoutALanguageFileKeepTheirLayouts
 // The skin with an English file whose message page has another name.
 std::shared_ptr<const uikit::Archive> SkinWithoutMessagePage()
 {
-    auto real = uikit::ResourceRegistry::OpenArchive(uikit::ResourceRegistry::kZipResourceType, SkinId);
-    if (!real)
-        return nullptr;
+    auto real = uikit::ResourceRegistry::OpenArchive(uikit::ResourceRegistry::ZipResourceType, SkinId);
+    if (!real) return nullptr;
     std::vector<uikit_test::ZipEntry> entries;
     for (const std::string& name : real->EntryNames()) {
         std::vector<std::uint8_t> bytes;
-        if (!real->Read(uikit::Utf8ToWide(name), bytes))
-            return nullptr;
+        if (!real->Read(uikit::Utf8ToWide(name), bytes)) return nullptr;
         std::string data(bytes.begin(), bytes.end());
         if (name == "language/language_english.xml") {
             const std::string page = "\"message_page\"";
             std::size_t at = data.find(page);
-            if (at == std::string::npos)
-                return nullptr;
+            if (at == std::string::npos) return nullptr;
             data.replace(at, page.size(), "\"message_page_gone\"");
         }
         entries.push_back({name, data, true});
@@ -426,15 +422,18 @@ TEST_F(MessageBoxTest, WithoutTheMessagePageTheTextsAreEmptyAndTheNoButtonActs)
 {
     auto skin = SkinWithoutMessagePage();
     ASSERT_TRUE(skin);
-    uikit::ResourceRegistry::Override(uikit::ResourceRegistry::kZipResourceType, SkinId, skin);
+    uikit::ResourceRegistry::Override(uikit::ResourceRegistry::ZipResourceType, SkinId, skin);
     std::unique_ptr<uikit::Control> plain = Layout(L"MessageBox.xml");
     const struct {
         unsigned kind;
         Outcome no;
     } cases[] = {
-        {InstallRunTimeOut, {1, WM_DELETE_DOWNLOAD}}, {MD5Fail, {1, WM_DELETE_DOWNLOAD}},
-        {UrlFail, {2, WM_QUIT_SETUP}},                {InternetFail, {2, WM_QUIT_SETUP}},
-        {InternetTimeout, {2, WM_QUIT_SETUP}},        {PathError, {2, NothingPosted}},
+        {InstallRunTimeOut, {1, WM_DELETE_DOWNLOAD}},
+        {MD5Fail, {1, WM_DELETE_DOWNLOAD}},
+        {UrlFail, {2, WM_QUIT_SETUP}},
+        {InternetFail, {2, WM_QUIT_SETUP}},
+        {InternetTimeout, {2, WM_QUIT_SETUP}},
+        {PathError, {2, NothingPosted}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "kind " << c.kind);
@@ -444,12 +443,12 @@ TEST_F(MessageBoxTest, WithoutTheMessagePageTheTextsAreEmptyAndTheNoButtonActs)
         Seen seen = Show(c.kind, English, Press::No, exit, [&](MessageBoxWnd& box) { face = Face::Of(box); });
         EXPECT_TRUE(seen.pressed);
         EXPECT_EQ(seen.result, c.no.result);
-        EXPECT_EQ(seen.posted, c.no.posted == NothingPosted ? std::vector<unsigned>{}
-                                                            : std::vector<unsigned>{c.no.posted});
+        EXPECT_EQ(seen.posted,
+                  c.no.posted == NothingPosted ? std::vector<unsigned>{} : std::vector<unsigned>{c.no.posted});
         EXPECT_EQ(face.description + face.question + face.yes + face.no, L"");
         EXPECT_EQ(face.icon, plain->FindControl(L"iconimage")->GetBkImage());
     }
-    uikit::ResourceRegistry::Override(uikit::ResourceRegistry::kZipResourceType, SkinId, nullptr);
+    uikit::ResourceRegistry::Override(uikit::ResourceRegistry::ZipResourceType, SkinId, nullptr);
 }
 
 TEST_F(MessageBoxTest, ABoxOverAMinimisedOwnerBringsItBackAndKeepsItDisabledWhileOpen)
@@ -520,14 +519,12 @@ void ClickYesInAChild(unsigned kind, int collectDelayMs)
     ReporterWorld& world = World(collectDelayMs, true);
     // With a live host the reporter's own first hit is out before the box, so the closing event
     // does not queue behind it.
-    if (collectDelayMs == 0)
-        world.sim->waitForRecords("collect", 1, wltest::Patience);
+    if (collectDelayMs == 0) world.sim->waitForRecords("collect", 1, wltest::Patience);
     static uikit::HeadlessHost* const host = new uikit::HeadlessHost();
     host->WhenIdle([] {
-        if (MessageBoxWnd* box = OpenBox(*host))
-            host->Click(*box, L"btn_yes");
+        if (MessageBoxWnd* box = OpenBox(*host)) host->Click(*box, L"btn_yes");
     });
-    RunMessageBox(uikit::kNoWindow, kind, English);
+    RunMessageBox(uikit::NoWindow, kind, English);
     std::fprintf(stderr, "the box returned\n");
     std::_Exit(3);
 }

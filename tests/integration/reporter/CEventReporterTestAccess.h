@@ -5,7 +5,7 @@
 #include <chrono>
 #include <memory>
 
-#include "CEventReporter.h"
+#include "src/CEventReporter.h"
 
 class CEventReporterTestAccess {
 public:

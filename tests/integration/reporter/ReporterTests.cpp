@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "CEventReporterTestAccess.h"
-#include "FuntionImpl.h"
+#include "src/FuntionImpl.h"
 #include "SimulatorEndpoints.h"
 #include "WebLogTestWorld.h"
 #include "platform/service.h"
@@ -289,8 +289,7 @@ TEST(ProcessWideReporter, FailedProductStartArrivesAsAnEvent)
 
     EXPECT_EQ(FuntionImpl::StartTargetMainExe(L"\"C:\\windows\\system32\\missing-product.exe\""), -1);
     ASSERT_TRUE((*sim)->waitUntil(
-        [](const Records& records) { return !hitsWithAction(records, "StartWindowError").empty(); },
-        wltest::Patience));
+        [](const Records& records) { return !hitsWithAction(records, "StartWindowError").empty(); }, wltest::Patience));
     const SimulatorRecord hit = hitsWithAction((*sim)->records(), "StartWindowError").at(0);
     EXPECT_EQ(hit.field("ec"), "Other");
     EXPECT_EQ(hit.field("el"), "2");

@@ -112,7 +112,7 @@ TEST(InterfaceLanguage, SwitchingToEachLanguageChangesEveryTextOfTheWindow)
     ASSERT_TRUE(window.created());
     uikit::PaintManager& manager = window->GetPaintManager();
     std::set<std::wstring> installButtonTexts;
-    for (LanguageIndex index = 0; index < kLanguageCount; ++index) {
+    for (LanguageIndex index = 0; index < LanguageCount; ++index) {
         SCOPED_TRACE(index);
         // The combo offers the item or not; the switch is what is under test, so select it directly.
         window->language_combox->SelectItem(index == 0 ? 1 : 0);

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "LinuxEntry.h"
-#include "ServiceEndpoints.h"
+#include "weblog/ServiceEndpoints.h"
 #include "ServiceEndpointsTestAccess.h"
 #include "uikit/Archive.h"
 #include "uikit/ResourceRegistry.h"
@@ -33,7 +33,7 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "%s: %s\n", file, error.c_str());
             return 3;
         }
-        uikit::ResourceRegistry::Override(uikit::ResourceRegistry::kZipResourceType, 138, archive);
+        uikit::ResourceRegistry::Override(uikit::ResourceRegistry::ZipResourceType, 138, archive);
     }
     return LinuxSetupMain(argc, argv);
 }

@@ -40,8 +40,8 @@ public:
         envp.push_back(nullptr);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
-        output_ = std::filesystem::temp_directory_path() / ("setup-out-" + std::to_string(getpid()) + "-" +
-                                                           std::to_string(counter_++) + ".txt");
+        output_ = std::filesystem::temp_directory_path() /
+                  ("setup-out-" + std::to_string(getpid()) + "-" + std::to_string(counter_++) + ".txt");
         posix_spawn_file_actions_addopen(&actions, 1, output_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         if (posix_spawn(&pid_, SETUP_PROBE, &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);

@@ -43,9 +43,15 @@ TEST(MainWindowSetUp, SendsTheLaunchEventsInOrderWithThePcEventsOnlyOnTheMachine
     const Hit country{"DownloaderInfo00", "Country", "America"};
     const Hit language{"DownloaderInfo00", "LanguageSetting", "ChangeLanguageToEnglish"};
     const std::vector<Case> cases = {
-        {"first run", true,
-         {start, {"PC", "SysOS", "*"}, {"PC", "SysLanguage", "*"}, {"PC", "SysScreenResolution", "1920*1080"}, launch,
-          country, language}},
+        {"first run",
+         true,
+         {start,
+          {"PC", "SysOS", "*"},
+          {"PC", "SysLanguage", "*"},
+          {"PC", "SysScreenResolution", "1920*1080"},
+          launch,
+          country,
+          language}},
         {"later run", false, {start, launch, country, language}},
     };
     SetupWorld& world = SetupWorld::get();

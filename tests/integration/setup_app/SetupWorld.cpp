@@ -89,8 +89,8 @@ MainWindow::MainWindow()
 {
     SetupWorld::get();
     window_ = new InstallUIMainWnd();
-    if (window_->Create(uikit::kNoWindow, L"Veskarodin Korvane", uikit::style::Popup, 0, 0, 0, 600, 400) ==
-        uikit::kNoWindow) {
+    if (window_->Create(uikit::NoWindow, L"Veskarodin Korvane", uikit::style::Popup, 0, 0, 0, 600, 400) ==
+        uikit::NoWindow) {
         delete window_;
         window_ = nullptr;
         return;
@@ -107,7 +107,10 @@ MainWindow::~MainWindow()
     host_.RunUntilIdle();
 }
 
-std::string hostPath(const std::wstring& path) { return platform::fileSystem().hostPath(path); }
+std::string hostPath(const std::wstring& path)
+{
+    return platform::fileSystem().hostPath(path);
+}
 
 std::string readFile(const std::string& hostFile)
 {

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "ServiceEndpoints.h"
+#include "weblog/ServiceEndpoints.h"
 #include "ServiceEndpointsTestAccess.h"
 #include "app/InstallUIMainWnd.h"
 #include "app/SetupMain.h"

@@ -56,7 +56,8 @@ public:
         if (!arguments.empty()) commandLine += L" " + arguments;
         STARTUPINFOW startup{};
         startup.cb = sizeof startup;
-        if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info_))
+        if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                            &info_))
             info_ = {};
         else
             CloseHandle(info_.hThread);
@@ -241,8 +242,8 @@ TEST(SetupUnderWine, ShowsItsWindowAnswersASecondSetupAndWritesItsLogsIntoThePre
     const std::string traceText = ReadFile(trace);
     EXPECT_NE(traceText.find("GetDownloaderInfo"), std::string::npos) << traceText;
     const std::string log = ReadFile(runLog);
-    for (const char* line : {" Downloader version: 1.0.0.0", " Configure Load From XML! ",
-                             " Already exist instance, id is: 141"})
+    for (const char* line :
+         {" Downloader version: 1.0.0.0", " Configure Load From XML! ", " Already exist instance, id is: 141"})
         EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
 }
 

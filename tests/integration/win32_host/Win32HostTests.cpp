@@ -25,7 +25,10 @@ namespace {
 using namespace uikit;
 using hostscenarios::ScenarioBox;
 
-HWND BoxHwnd() { return FindWindowW(L"MESSAGEBOX_UI_Frame", L"DOZIDEdaz"); }
+HWND BoxHwnd()
+{
+    return FindWindowW(L"MESSAGEBOX_UI_Frame", L"DOZIDEdaz");
+}
 
 struct FoundDialog {
     DWORD thread;
@@ -49,8 +52,7 @@ BOOL CALLBACK FindDialogOf(HWND hwnd, LPARAM data)
 HWND DialogOf(DWORD thread)
 {
     FoundDialog found{thread, nullptr};
-    if (found.thread)
-        EnumWindows(FindDialogOf, reinterpret_cast<LPARAM>(&found));
+    if (found.thread) EnumWindows(FindDialogOf, reinterpret_cast<LPARAM>(&found));
     return found.hwnd;
 }
 

@@ -70,7 +70,10 @@ bool BlueInk(Color c)
     const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
     return b - std::max(r, g) > 60;
 }
-bool GreyInk(Color c) { return AnyInk(c) && !RedInk(c) && !BlueInk(c); }
+bool GreyInk(Color c)
+{
+    return AnyInk(c) && !RedInk(c) && !BlueInk(c);
+}
 
 // Bounding box of the pixels of one ink; empty when there are none.
 Rect InkBox(const Bitmap& picture, const Ink& ink)
@@ -93,8 +96,7 @@ std::vector<int> ColumnProfile(const Bitmap& picture, const Ink& ink)
     std::vector<int> columns(static_cast<std::size_t>(picture.Width()), 0);
     for (int y = 0; y < picture.Height(); ++y)
         for (int x = 0; x < picture.Width(); ++x)
-            if (ink(picture.ColorAt(x, y)))
-                ++columns[static_cast<std::size_t>(x)];
+            if (ink(picture.ColorAt(x, y))) ++columns[static_cast<std::size_t>(x)];
     auto first = std::find_if(columns.begin(), columns.end(), [](int n) { return n > 0; });
     return std::vector<int>(first, columns.end());
 }
@@ -115,8 +117,7 @@ int InkPieces(const Bitmap& picture, const Ink& ink)
     int pieces = 0;
     for (int y0 = 0; y0 < h; ++y0)
         for (int x0 = 0; x0 < w; ++x0) {
-            if (seen[static_cast<std::size_t>(y0) * w + x0] || !ink(picture.ColorAt(x0, y0)))
-                continue;
+            if (seen[static_cast<std::size_t>(y0) * w + x0] || !ink(picture.ColorAt(x0, y0))) continue;
             ++pieces;
             std::vector<std::pair<int, int>> stack{{x0, y0}};
             seen[static_cast<std::size_t>(y0) * w + x0] = 1;
@@ -143,12 +144,12 @@ TEST(TextInk, ANumberWithItsPercentSignReadsAsWrittenInARightToLeftParagraph)
         {L"\x062C\x0627\x0631\x064D \x0627\x0644\x062A\x062B\x0628\x064A\x062A... ", BodyFont, Black, false, -1},
         {L"45%", BodyFont, Blue, false, -1},
         {L" \x0645\x0643\x062A\x0645\x0644.", BodyFont, Black, false, -1}};
-    const Bitmap arabic = Draw({400, 30}, {0, 0, 400, 30}, line,
-                               text::SingleLine | text::VCenter | text::Right | text::RtlReading);
+    const Bitmap arabic =
+        Draw({400, 30}, {0, 0, 400, 30}, line, text::SingleLine | text::VCenter | text::Right | text::RtlReading);
     auto alone = [](const std::wstring& s) {
-        return ColumnProfile(Draw({400, 30}, {0, 0, 400, 30}, {{s, BodyFont, Blue, false, -1}},
-                                  text::SingleLine | text::VCenter),
-                             BlueInk);
+        return ColumnProfile(
+            Draw({400, 30}, {0, 0, 400, 30}, {{s, BodyFont, Blue, false, -1}}, text::SingleLine | text::VCenter),
+            BlueInk);
     };
     const std::vector<int> number = ColumnProfile(arabic, BlueInk);
     ASSERT_FALSE(number.empty());
@@ -194,8 +195,8 @@ TEST(TextInk, KoreanBreaksBetweenWordsNotInsideThem)
     ASSERT_GT(secondWidth, 0);
     // Room for the first words and half of the long one.
     const Rect rect{4, 0, 4 + firstWidth + secondWidth / 2, 80};
-    const Bitmap picture =
-        Draw({400, 80}, rect, {{first, BodyFont, Black, false, -1}, {second, BodyFont, Red, false, -1}}, text::WordBreak);
+    const Bitmap picture = Draw(
+        {400, 80}, rect, {{first, BodyFont, Black, false, -1}, {second, BodyFont, Red, false, -1}}, text::WordBreak);
     const Rect words = InkBox(picture, GreyInk), broken = InkBox(picture, RedInk);
     ASSERT_FALSE(broken.IsEmpty());
     EXPECT_GE(broken.top, words.bottom - 2) << "the long word moves to the next line whole";
@@ -212,9 +213,9 @@ TEST(TextInk, CurlyQuotesOutsideCjkTextTakeTheirOwnWidth)
         const wchar_t* bare;
     };
     const Case cases[] = {
-        {L"(die \x201ESoftware\x201C)", L"(die Software)"},         // German
+        {L"(die \x201ESoftware\x201C)", L"(die Software)"},                      // German
         {L"(d\x00E1le jen \x201ESoftware\x201C)", L"(d\x00E1le jen Software)"},  // Czech
-        {L"(\x201DProgramvaran\x201D)", L"(Programvaran)"},         // Swedish
+        {L"(\x201DProgramvaran\x201D)", L"(Programvaran)"},                      // Swedish
     };
     for (const Case& c : cases) {
         const int quoted = canvas->MeasureTextRuns({{c.quoted, BodyFont, Black, false, -1}}, 0, text::SingleLine).cx;
@@ -225,10 +226,13 @@ TEST(TextInk, CurlyQuotesOutsideCjkTextTakeTheirOwnWidth)
     }
     // In CJK text the same marks keep the width of their neighbours.
     const int cjkQuoted =
-        canvas->MeasureTextRuns({{L"\x672C\x8F6F\x4EF6\x201C\x73B0\x72B6\x201D", BodyFont, Black, false, -1}}, 0,
-                                text::SingleLine).cx;
+        canvas
+            ->MeasureTextRuns({{L"\x672C\x8F6F\x4EF6\x201C\x73B0\x72B6\x201D", BodyFont, Black, false, -1}}, 0,
+                              text::SingleLine)
+            .cx;
     const int cjkBare =
-        canvas->MeasureTextRuns({{L"\x672C\x8F6F\x4EF6\x73B0\x72B6", BodyFont, Black, false, -1}}, 0, text::SingleLine).cx;
+        canvas->MeasureTextRuns({{L"\x672C\x8F6F\x4EF6\x73B0\x72B6", BodyFont, Black, false, -1}}, 0, text::SingleLine)
+            .cx;
     EXPECT_GE(cjkQuoted - cjkBare, BodyFont.size);
 }
 

@@ -46,7 +46,7 @@ constexpr int AttemptsBeforeTheEmbeddedFile = 3;
 MainLayout::MainLayout()
 {
     std::shared_ptr<const uikit::Archive> archive =
-        uikit::ResourceRegistry::OpenArchive(uikit::ResourceRegistry::kZipResourceType, 138);
+        uikit::ResourceRegistry::OpenArchive(uikit::ResourceRegistry::ZipResourceType, 138);
     if (!archive) return;
     uikit::DialogBuilder builder;
     std::unique_ptr<uikit::Control> root = builder.Create(L"InstallMainWnd.xml", archive.get(), nullptr, &manager_);

@@ -66,9 +66,9 @@ const std::vector<ReplyCase> ReplyCases = {
          EXPECT_EQ(d.Software_id, 0);
          EXPECT_EQ(d.Filesize, 0);
          EXPECT_EQ(d.Downloader_type, 3);
-         for (const std::wstring* text : {&d.Software_name, &d.Software_version, &d.Download_url, &d.Md5,
-                                          &d.Process_name, &d.Install_url, &d.Banner_url, &d.Licensefile_url,
-                                          &d.Extra_download_url, &d.Md5_extra, &d.Cnet_download_url})
+         for (const std::wstring* text :
+              {&d.Software_name, &d.Software_version, &d.Download_url, &d.Md5, &d.Process_name, &d.Install_url,
+               &d.Banner_url, &d.Licensefile_url, &d.Extra_download_url, &d.Md5_extra, &d.Cnet_download_url})
              EXPECT_TRUE(text->empty()) << Utf16Narrow(*text);
          EXPECT_TRUE(d.downloadUrls.empty());
      }},
@@ -222,10 +222,11 @@ TEST_F(Descriptor, AQueryIsMadeWhenTheTraceFileCannotBeOpened)
 
 TEST_F(Descriptor, ResetKeepsTheIdsTheTypeAndTheExtraFields)
 {
-    service.answer(Reply("<Software_id>6</Software_id><Downloader_type>1</Downloader_type><Md5>m</Md5>"
-                         "<Md5_extra>e</Md5_extra><Download_url>http://127.0.0.1/a.exe</Download_url>"
-                         "<Extra_download_url>http://127.0.0.1/b.exe</Extra_download_url>"
-                         "<Cnet_download_url>http://127.0.0.1/c</Cnet_download_url><Filesize>9</Filesize>"));
+    service.answer(
+        Reply("<Software_id>6</Software_id><Downloader_type>1</Downloader_type><Md5>m</Md5>"
+              "<Md5_extra>e</Md5_extra><Download_url>http://127.0.0.1/a.exe</Download_url>"
+              "<Extra_download_url>http://127.0.0.1/b.exe</Extra_download_url>"
+              "<Cnet_download_url>http://127.0.0.1/c</Cnet_download_url><Filesize>9</Filesize>"));
     CConfigure descriptor(DownloaderId, LanguageId, SiteId);
     descriptor.GetDownloaderInfo();
     ASSERT_EQ(descriptor.LoadFromXml(), 1);
@@ -259,24 +260,28 @@ TEST_F(Descriptor, PrintContentWritesNineteenLinesNamingTheSource)
     descriptor.LoadFromFile(layout.manager());
     descriptor.printContent();
     const std::wstring host = KORVANE_TEST_DOWNLOAD_HOST;
-    const std::string expected = " Configure Load From File! \n"
-                                 " [File ContentLength]: 0\n"
-                                 " [Downloader Id]: 141\n"
-                                 " [SoftWare Id]: 0\n"
-                                 " [Site Id]: 101\n"
-                                 " [Language Id]: 1033\n"
-                                 " [Software Name]: Veskarodin Korvane\n"
-                                 " [Software Version]: 1.0.0.0\n"
-                                 " [Remote Path]: http://" + Utf16Narrow(host) + "/downloads/korvane_setup.exe\n"
-                                 " [MD5 String]: \n"
-                                 " [Process Name]: Ravelmoor.exe\n"
-                                 " [Install Url]: \n"
-                                 " [Banner Url]: \n"
-                                 " [Licensefile Url]: \n"
-                                 " [Extra Download Url]: https://" + Utf16Narrow(host) +
-                                 "/downloads/extra/korvane_setup.exe\n"
-                                 " [Cnet Download Url]: \n"
-                                 " [MD5 Extra String]: \n";
+    const std::string expected =
+        " Configure Load From File! \n"
+        " [File ContentLength]: 0\n"
+        " [Downloader Id]: 141\n"
+        " [SoftWare Id]: 0\n"
+        " [Site Id]: 101\n"
+        " [Language Id]: 1033\n"
+        " [Software Name]: Veskarodin Korvane\n"
+        " [Software Version]: 1.0.0.0\n"
+        " [Remote Path]: http://" +
+        Utf16Narrow(host) +
+        "/downloads/korvane_setup.exe\n"
+        " [MD5 String]: \n"
+        " [Process Name]: Ravelmoor.exe\n"
+        " [Install Url]: \n"
+        " [Banner Url]: \n"
+        " [Licensefile Url]: \n"
+        " [Extra Download Url]: https://" +
+        Utf16Narrow(host) +
+        "/downloads/extra/korvane_setup.exe\n"
+        " [Cnet Download Url]: \n"
+        " [MD5 Extra String]: \n";
     EXPECT_EQ(log.text(), expected);
 }
 

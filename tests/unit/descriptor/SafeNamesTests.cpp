@@ -54,7 +54,9 @@ TEST(SafeFileNameComponent, GivesOneComponentThatStaysUnderItsParent)
         // control characters, C0 and C1
         {L"a\r\nb\tc", fallback, L"a__b_c"},
         {std::wstring(L"a\0b", 3), fallback, L"a_b"},
-        {L"a\x7F\x85\x9F" L"b", fallback, L"a___b"},
+        {L"a\x7F\x85\x9F"
+         L"b",
+         fallback, L"a___b"},
         // empty results fall back, made safe the same way
         {L"", fallback, fallback},
         {L" ", fallback, fallback},

@@ -15,7 +15,7 @@
 #include <easylogging++.h>
 #include <gtest/gtest.h>
 
-#include "CEventReporter.h"
+#include "src/CEventReporter.h"
 #include "HttpGeneratedContent.h"
 #include "MakerSimulator.h"
 #include "SimulatorEndpoints.h"
@@ -38,9 +38,8 @@ testsupport::PrivateRoot privateRoot{"korvane-dl-"};
 
 // Where LogCapture has the run log written: one file per process, removed when it ends.
 struct LogFile {
-    std::string path = (std::filesystem::temp_directory_path() /
-                        ("korvane-dl-log-" + testsupport::uniqueTagA() + ".txt"))
-                           .string();
+    std::string path =
+        (std::filesystem::temp_directory_path() / ("korvane-dl-log-" + testsupport::uniqueTagA() + ".txt")).string();
     ~LogFile()
     {
         std::error_code ignored;

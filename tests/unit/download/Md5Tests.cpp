@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
 
-#include "DownLoadImpl.h"
+#include "src/DownLoadImpl.h"
 #include "DownloadTestWorld.h"
-#include "MD5.h"
+#include "src/MD5.h"
 #include "platform/codepage.h"
 
 namespace {

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "CDownloadTaskManager.h"
-#include "CDownloader.h"
+#include "src/CDownloadTaskManager.h"
+#include "src/CDownloader.h"
 #include "DownloadTestWorld.h"
 #include "TestHttpServer.h"
 
@@ -108,14 +108,14 @@ TEST_F(LengthProbe, ReadsTheFinalResponseWithoutRegardToCase)
         std::string finalUrl;
     };
     const Case cases[] = {
-        {"/chain", 12345, server.url("/final")},          // every hop's target in turn, then the file
+        {"/chain", 12345, server.url("/final")},           // every hop's target in turn, then the file
         {"/relative/start", 12345, server.url("/final")},  // a relative Location is resolved
         {"/lower", 777, server.url("/lower")},
-        {"/loop", 0, ""},           // redirects are bounded
-        {"/absurd", 0, ""},         // no disk holds it, and its tasks would fill the memory
-        {"/beyond", 0, ""},         // not a 64-bit length at all
-        {"/empty", 0, ""},          // Content-Length: 0 is no length
-        {"/missing-page", 0, ""},   // an error page's length is not the file's
+        {"/loop", 0, ""},          // redirects are bounded
+        {"/absurd", 0, ""},        // no disk holds it, and its tasks would fill the memory
+        {"/beyond", 0, ""},        // not a 64-bit length at all
+        {"/empty", 0, ""},         // Content-Length: 0 is no length
+        {"/missing-page", 0, ""},  // an error page's length is not the file's
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -226,7 +226,9 @@ TEST_F(TaskFile, IsWrittenInTheDocumentPrintersIndentedLayout)
         "        <StartPos>0</StartPos>\n"
         "        <EndPos>1572864</EndPos>\n"
         "        <DownloadedPos>0</DownloadedPos>\n"
-        "        <RemotePath>" + two + "</RemotePath>\n"
+        "        <RemotePath>" +
+        two +
+        "</RemotePath>\n"
         "        <LocalPath>C:\\d\\two.bin</LocalPath>\n"
         "        <TaskStatus>0</TaskStatus>\n"
         "        <TaskId>1</TaskId>\n"
@@ -272,10 +274,12 @@ TEST_F(TaskFile, IsReplacedByFreshTasksWhenItDoesNotDescribeTheFile)
         {"a gap between tasks", "<StartPos>1048576</StartPos>", "<StartPos>1048577</StartPos>", ""},
         {"another length than the server's", "<ContentLength>" + length + "</ContentLength>",
          "<ContentLength>" + std::to_string(Length + 1) + "</ContentLength>", ""},
-        {"a position past its range", "<DownloadedPos>1049576</DownloadedPos>", "<DownloadedPos>2097152</DownloadedPos>", ""},
+        {"a position past its range", "<DownloadedPos>1049576</DownloadedPos>",
+         "<DownloadedPos>2097152</DownloadedPos>", ""},
         {"a wrong task count", "<TasksCount>3</TasksCount>", "<TasksCount>4</TasksCount>", ""},
-        {"a done task without its bytes", "<DownloadedPos>2097152</DownloadedPos>\n        <RemotePath>" + url +
-             "</RemotePath>\n        <LocalPath>" + local + "</LocalPath>\n        <TaskStatus>0</TaskStatus>",
+        {"a done task without its bytes",
+         "<DownloadedPos>2097152</DownloadedPos>\n        <RemotePath>" + url + "</RemotePath>\n        <LocalPath>" +
+             local + "</LocalPath>\n        <TaskStatus>0</TaskStatus>",
          "<DownloadedPos>2097152</DownloadedPos>\n        <RemotePath>" + url + "</RemotePath>\n        <LocalPath>" +
              local + "</LocalPath>\n        <TaskStatus>1</TaskStatus>",
          ""},
@@ -325,10 +329,12 @@ TEST_F(TaskFile, OfAFinishedDownloadLeavesNothingToFetch)
     for (int id : {2, 3}) {
         const int64_t end = id == 3 ? Length : id * MiB - 1;
         const std::string start = std::to_string(id == 2 ? MiB + 1000 : 2 * MiB);
-        replace("<DownloadedPos>" + start + "</DownloadedPos>", "<DownloadedPos>" + std::to_string(end) + "</DownloadedPos>");
+        replace("<DownloadedPos>" + start + "</DownloadedPos>",
+                "<DownloadedPos>" + std::to_string(end) + "</DownloadedPos>");
     }
     std::string t = text();
-    for (size_t at; (at = t.find("<TaskStatus>2</TaskStatus>")) != std::string::npos || (at = t.find("<TaskStatus>0</TaskStatus>")) != std::string::npos;)
+    for (size_t at; (at = t.find("<TaskStatus>2</TaskStatus>")) != std::string::npos ||
+                    (at = t.find("<TaskStatus>0</TaskStatus>")) != std::string::npos;)
         t.replace(at, 26, "<TaskStatus>1</TaskStatus>");
     ASSERT_TRUE(scratch.write(L"file.bin.xml", t));
     ASSERT_TRUE(scratch.write(L"file.bin", std::string(Length, 'x')));

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "CTaskManager.h"
+#include "src/CTaskManager.h"
 #include "DownloadTestWorld.h"
 #include "platform/clock.h"
 

@@ -8,10 +8,10 @@
 
 #include <gtest/gtest.h>
 
-#include "AutoResetEvent.h"
-#include "CDownloadThread.h"
-#include "CLibcurlTool.h"
-#include "CurlPoster.h"
+#include "src/AutoResetEvent.h"
+#include "src/CDownloadThread.h"
+#include "src/CLibcurlTool.h"
+#include "weblog/CurlPoster.h"
 #include "DownloadTestWorld.h"
 #include "TestCa.h"
 #include "TestHttpServer.h"

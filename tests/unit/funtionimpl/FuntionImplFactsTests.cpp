@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "FuntionImpl.h"
+#include "src/FuntionImpl.h"
 #include "FuntionImplFakes.h"
 #include "platform/codepage.h"
 
@@ -12,21 +12,21 @@ using platform::ScopedService;
 
 namespace {
 
-const wchar_t* const kWowKey = L"SOFTWARE\\WOW6432Node\\Microsoft\\Windows NT\\CurrentVersion";
-const wchar_t* const kNativeKey = L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
+const wchar_t* const WowKey = L"SOFTWARE\\WOW6432Node\\Microsoft\\Windows NT\\CurrentVersion";
+const wchar_t* const NativeKey = L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion";
 
 TEST(FuntionImplUrl, CdnTestLooksForCdnOrDlAnywhereCaseSensitive)
 {
-    struct Row { const char* url; bool cdn; };
+    struct Row {
+        const char* url;
+        bool cdn;
+    };
     const Row rows[] = {
-        {"https://dl.example.com/setup.exe", true},
-        {"https://files.cdn.example.com/setup.exe", true},
-        {"https://mirrordl.example.com/setup.exe", true},   // "dl." inside a longer label
-        {"https://example.com/cdn.setup.exe", true},        // the path counts too
-        {"https://CDN.example.com/setup.exe", false},
-        {"https://DL.example.com/setup.exe", false},
-        {"https://download.example.com/setup.exe", false},
-        {"", false},
+        {"https://dl.example.com/setup.exe", true},        {"https://files.cdn.example.com/setup.exe", true},
+        {"https://mirrordl.example.com/setup.exe", true},  // "dl." inside a longer label
+        {"https://example.com/cdn.setup.exe", true},       // the path counts too
+        {"https://CDN.example.com/setup.exe", false},      {"https://DL.example.com/setup.exe", false},
+        {"https://download.example.com/setup.exe", false}, {"", false},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(FuntionImpl::IsCdnUrl(row.url), row.cdn) << row.url;
@@ -37,10 +37,13 @@ TEST(FuntionImplUrl, CdnTestLooksForCdnOrDlAnywhereCaseSensitive)
 
 TEST(FuntionImplNames, EndsWithExeIsExactAndCaseSensitive)
 {
-    struct Row { const wchar_t* text; bool exe; };
+    struct Row {
+        const wchar_t* text;
+        bool exe;
+    };
     const Row rows[] = {
-        {L"C:\\App\\setup.exe", true}, {L".exe", true},       {L"SETUP.EXE", false},
-        {L"setup.Exe", false},         {L"exe", false},       {L"", false},
+        {L"C:\\App\\setup.exe", true}, {L".exe", true},        {L"SETUP.EXE", false},
+        {L"setup.Exe", false},         {L"exe", false},        {L"", false},
         {L"setup.exe.zip", false},     {L"setup.exe ", false},
     };
     for (const Row& row : rows) {
@@ -54,8 +57,13 @@ TEST(FuntionImplText, ConversionsAreWholeStringsAndNullSafe)
     EXPECT_EQ(FuntionImpl::WideToAnsi(longPath.c_str()), "C:\\" + std::string(600, 'a') + "\\setup.exe");
     EXPECT_EQ(FuntionImpl::WideToAnsi(nullptr), "");
     EXPECT_EQ(FuntionImpl::MultiByteToWide(nullptr, platform::CodePageUtf8), L"");
-    EXPECT_EQ(FuntionImpl::MultiByteToWide("Gr\xC3\xBC\xC3\x9F" "e", platform::CodePageUtf8), L"Gr\u00FC\u00DFe");
-    EXPECT_EQ(FuntionImpl::WideToUtf8(L"Gr\u00FC\u00DFe \U0001F600"), "Gr\xC3\xBC\xC3\x9F" "e \xF0\x9F\x98\x80");
+    EXPECT_EQ(FuntionImpl::MultiByteToWide("Gr\xC3\xBC\xC3\x9F"
+                                           "e",
+                                           platform::CodePageUtf8),
+              L"Gr\u00FC\u00DFe");
+    EXPECT_EQ(FuntionImpl::WideToUtf8(L"Gr\u00FC\u00DFe \U0001F600"),
+              "Gr\xC3\xBC\xC3\x9F"
+              "e \xF0\x9F\x98\x80");
 }
 
 // --- OS name -------------------------------------------------------------------------------
@@ -72,51 +80,72 @@ struct OsRow {
     const char* expected;
 };
 
-constexpr unsigned short kX86 = platform::ProcessorArchitectureIntel;
-constexpr unsigned short kX64 = platform::ProcessorArchitectureAmd64;
-constexpr unsigned char kWs = 1;   // VER_NT_WORKSTATION
-constexpr unsigned char kSrv = 3;  // VER_NT_SERVER
+constexpr unsigned short X86 = platform::ProcessorArchitectureIntel;
+constexpr unsigned short X64 = platform::ProcessorArchitectureAmd64;
+constexpr unsigned char Ws = 1;   // VER_NT_WORKSTATION
+constexpr unsigned char Srv = 3;  // VER_NT_SERVER
 
-const OsRow kOsRows[] = {
-    {"Windows 11 by build", L"22000", true, {10, 0, 22000}, true, {6, 2, 9200, 2, kWs}, kX64, 0, "Windows 11"},
-    {"Windows 11 with the NT numbers missing", L"22631", false, {}, true, {6, 2, 9200, 2, kWs}, kX64, 0, "Windows 11"},
-    {"Server 2022 is 10.0 below 22000", L"20348", true, {10, 0, 20348}, true, {6, 2, 9200, 2, kSrv}, kX64, 0,
+const OsRow OsRows[] = {
+    {"Windows 11 by build", L"22000", true, {10, 0, 22000}, true, {6, 2, 9200, 2, Ws}, X64, 0, "Windows 11"},
+    {"Windows 11 with the NT numbers missing", L"22631", false, {}, true, {6, 2, 9200, 2, Ws}, X64, 0, "Windows 11"},
+    {"Server 2022 is 10.0 below 22000",
+     L"20348",
+     true,
+     {10, 0, 20348},
+     true,
+     {6, 2, 9200, 2, Srv},
+     X64,
+     0,
      "Windows 10"},
-    {"Windows 10", L"19045", true, {10, 0, 19045}, true, {6, 2, 9200, 2, kWs}, kX64, 0, "Windows 10"},
-    {"Windows 8.1", nullptr, true, {6, 3, 9600}, true, {6, 2, 9200, 2, kWs}, kX86, 0, "Windows 8.1"},
-    {"NT numbers of 6.1 fall through to the record", nullptr, true, {6, 1, 7601}, true, {6, 1, 7601, 2, kWs}, kX86, 0,
+    {"Windows 10", L"19045", true, {10, 0, 19045}, true, {6, 2, 9200, 2, Ws}, X64, 0, "Windows 10"},
+    {"Windows 8.1", nullptr, true, {6, 3, 9600}, true, {6, 2, 9200, 2, Ws}, X86, 0, "Windows 8.1"},
+    {"NT numbers of 6.1 fall through to the record",
+     nullptr,
+     true,
+     {6, 1, 7601},
+     true,
+     {6, 1, 7601, 2, Ws},
+     X86,
+     0,
      "Windows 7"},
-    {"no NT numbers: the record decides", nullptr, false, {}, true, {6, 2, 9200, 2, kWs}, kX86, 0, "Windows 8"},
-    {"no NT numbers and no record", nullptr, false, {}, false, {}, kX86, 0, ""},
-    {"NT 4.0", nullptr, false, {}, true, {4, 0, 1381, 2, kWs}, kX86, 0, "Windows NT 4.0"},
-    {"95", nullptr, false, {}, true, {4, 0, 950, 1, 0}, kX86, 0, "Windows 95"},
-    {"4.0 on another platform", nullptr, false, {}, true, {4, 0, 950, 0, 0}, kX86, 0, ""},
-    {"98", nullptr, false, {}, true, {4, 10, 1998, 1, 0}, kX86, 0, "Windows 98"},
-    {"Me", nullptr, false, {}, true, {4, 90, 3000, 1, 0}, kX86, 0, "Microsoft Windows Me"},
-    {"4.x other", nullptr, false, {}, true, {4, 20, 0, 1, 0}, kX86, 0, ""},
-    {"2000", nullptr, false, {}, true, {5, 0, 2195, 2, kWs}, kX86, 0, "Windows 2000"},
-    {"XP", nullptr, false, {}, true, {5, 1, 2600, 2, kWs}, kX86, 0, "Windows XP"},
-    {"XP x64", nullptr, false, {}, true, {5, 2, 3790, 2, kWs}, kX64, 0, "Windows XP Professional x64 Edition"},
-    {"5.2 workstation on x86 is Server 2003", nullptr, false, {}, true, {5, 2, 3790, 2, kWs}, kX86, 0,
+    {"no NT numbers: the record decides", nullptr, false, {}, true, {6, 2, 9200, 2, Ws}, X86, 0, "Windows 8"},
+    {"no NT numbers and no record", nullptr, false, {}, false, {}, X86, 0, ""},
+    {"NT 4.0", nullptr, false, {}, true, {4, 0, 1381, 2, Ws}, X86, 0, "Windows NT 4.0"},
+    {"95", nullptr, false, {}, true, {4, 0, 950, 1, 0}, X86, 0, "Windows 95"},
+    {"4.0 on another platform", nullptr, false, {}, true, {4, 0, 950, 0, 0}, X86, 0, ""},
+    {"98", nullptr, false, {}, true, {4, 10, 1998, 1, 0}, X86, 0, "Windows 98"},
+    {"Me", nullptr, false, {}, true, {4, 90, 3000, 1, 0}, X86, 0, "Microsoft Windows Me"},
+    {"4.x other", nullptr, false, {}, true, {4, 20, 0, 1, 0}, X86, 0, ""},
+    {"2000", nullptr, false, {}, true, {5, 0, 2195, 2, Ws}, X86, 0, "Windows 2000"},
+    {"XP", nullptr, false, {}, true, {5, 1, 2600, 2, Ws}, X86, 0, "Windows XP"},
+    {"XP x64", nullptr, false, {}, true, {5, 2, 3790, 2, Ws}, X64, 0, "Windows XP Professional x64 Edition"},
+    {"5.2 workstation on x86 is Server 2003",
+     nullptr,
+     false,
+     {},
+     true,
+     {5, 2, 3790, 2, Ws},
+     X86,
+     0,
      "Windows Server 2003"},
-    {"Server 2003", nullptr, false, {}, true, {5, 2, 3790, 2, kSrv}, kX64, 0, "Windows Server 2003"},
-    {"Server 2003 R2", nullptr, false, {}, true, {5, 2, 3790, 2, kSrv}, kX86, 1, "Windows Server 2003 R2"},
-    {"5.x other", nullptr, false, {}, true, {5, 3, 0, 2, kWs}, kX86, 0, ""},
-    {"Vista", nullptr, false, {}, true, {6, 0, 6002, 2, kWs}, kX86, 0, "Windows Vista"},
-    {"Server 2008", nullptr, false, {}, true, {6, 0, 6002, 2, kSrv}, kX86, 0, "Windows Server 2008"},
-    {"7", nullptr, false, {}, true, {6, 1, 7601, 2, kWs}, kX86, 0, "Windows 7"},
-    {"Server 2008 R2", nullptr, false, {}, true, {6, 1, 7601, 2, kSrv}, kX64, 0, "Windows Server 2008 R2"},
-    {"8", nullptr, false, {}, true, {6, 2, 9200, 2, kWs}, kX86, 0, "Windows 8"},
-    {"Server 2012", nullptr, false, {}, true, {6, 2, 9200, 2, kSrv}, kX64, 0, "Windows Server 2012"},
-    {"6.x other", nullptr, false, {}, true, {6, 3, 9600, 2, kWs}, kX86, 0, ""},
-    {"major 3", nullptr, false, {}, true, {3, 51, 1057, 2, kWs}, kX86, 0, "Error"},
-    {"major 10 from the record", nullptr, false, {}, true, {10, 0, 19045, 2, kWs}, kX64, 0, "Error"},
-    {"major 11 from both", nullptr, true, {11, 0, 30000}, true, {11, 0, 30000, 2, kWs}, kX64, 0, "Error"},
+    {"Server 2003", nullptr, false, {}, true, {5, 2, 3790, 2, Srv}, X64, 0, "Windows Server 2003"},
+    {"Server 2003 R2", nullptr, false, {}, true, {5, 2, 3790, 2, Srv}, X86, 1, "Windows Server 2003 R2"},
+    {"5.x other", nullptr, false, {}, true, {5, 3, 0, 2, Ws}, X86, 0, ""},
+    {"Vista", nullptr, false, {}, true, {6, 0, 6002, 2, Ws}, X86, 0, "Windows Vista"},
+    {"Server 2008", nullptr, false, {}, true, {6, 0, 6002, 2, Srv}, X86, 0, "Windows Server 2008"},
+    {"7", nullptr, false, {}, true, {6, 1, 7601, 2, Ws}, X86, 0, "Windows 7"},
+    {"Server 2008 R2", nullptr, false, {}, true, {6, 1, 7601, 2, Srv}, X64, 0, "Windows Server 2008 R2"},
+    {"8", nullptr, false, {}, true, {6, 2, 9200, 2, Ws}, X86, 0, "Windows 8"},
+    {"Server 2012", nullptr, false, {}, true, {6, 2, 9200, 2, Srv}, X64, 0, "Windows Server 2012"},
+    {"6.x other", nullptr, false, {}, true, {6, 3, 9600, 2, Ws}, X86, 0, ""},
+    {"major 3", nullptr, false, {}, true, {3, 51, 1057, 2, Ws}, X86, 0, "Error"},
+    {"major 10 from the record", nullptr, false, {}, true, {10, 0, 19045, 2, Ws}, X64, 0, "Error"},
+    {"major 11 from both", nullptr, true, {11, 0, 30000}, true, {11, 0, 30000, 2, Ws}, X64, 0, "Error"},
 };
 
 TEST(FuntionImplOsName, DecisionTable)
 {
-    for (const OsRow& row : kOsRows) {
+    for (const OsRow& row : OsRows) {
         fitest::FakeSystemInfo system;
         system.hasNtVersion = row.hasNt;
         system.nt = row.nt;
@@ -126,7 +155,7 @@ TEST(FuntionImplOsName, DecisionTable)
         system.serverR2 = row.serverR2;
         fitest::FakeRegistry registry;
         if (row.currentBuild != nullptr) {
-            registry.setString(RegRoot::LocalMachine, kNativeKey, L"CurrentBuild", row.currentBuild);
+            registry.setString(RegRoot::LocalMachine, NativeKey, L"CurrentBuild", row.currentBuild);
         }
         ScopedService<platform::SystemInfo> useSystem(system);
         ScopedService<platform::Registry> useRegistry(registry);
@@ -138,29 +167,48 @@ TEST(FuntionImplOsName, DecisionTable)
 
 TEST(FuntionImplWindows11, BuildFromTheFirstKeyThatOpens)
 {
-    struct Value { const wchar_t* key; const wchar_t* name; const wchar_t* text; };
-    struct Row { const char* what; std::vector<Value> values; bool emptyWowKey; bool windows11; };
+    struct Value {
+        const wchar_t* key;
+        const wchar_t* name;
+        const wchar_t* text;
+    };
+    struct Row {
+        const char* what;
+        std::vector<Value> values;
+        bool emptyWowKey;
+        bool windows11;
+    };
     const Row rows[] = {
-        {"native key, CurrentBuild", {{kNativeKey, L"CurrentBuild", L"22000"}}, false, true},
-        {"just below", {{kNativeKey, L"CurrentBuild", L"21999"}}, false, false},
-        {"decimal text truncated", {{kNativeKey, L"CurrentBuild", L"22000.1"}}, false, true},
-        {"fraction below is not rounded up", {{kNativeKey, L"CurrentBuild", L"21999.9"}}, false, false},
-        {"CurrentBuildNumber when CurrentBuild is missing", {{kNativeKey, L"CurrentBuildNumber", L"22621"}}, false,
+        {"native key, CurrentBuild", {{NativeKey, L"CurrentBuild", L"22000"}}, false, true},
+        {"just below", {{NativeKey, L"CurrentBuild", L"21999"}}, false, false},
+        {"decimal text truncated", {{NativeKey, L"CurrentBuild", L"22000.1"}}, false, true},
+        {"fraction below is not rounded up", {{NativeKey, L"CurrentBuild", L"21999.9"}}, false, false},
+        {"CurrentBuildNumber when CurrentBuild is missing",
+         {{NativeKey, L"CurrentBuildNumber", L"22621"}},
+         false,
          true},
         {"CurrentBuild wins over CurrentBuildNumber",
-         {{kNativeKey, L"CurrentBuild", L"19045"}, {kNativeKey, L"CurrentBuildNumber", L"22621"}}, false, false},
+         {{NativeKey, L"CurrentBuild", L"19045"}, {NativeKey, L"CurrentBuildNumber", L"22621"}},
+         false,
+         false},
         {"WOW6432Node key first",
-         {{kWowKey, L"CurrentBuild", L"22631"}, {kNativeKey, L"CurrentBuild", L"19045"}}, false, true},
+         {{WowKey, L"CurrentBuild", L"22631"}, {NativeKey, L"CurrentBuild", L"19045"}},
+         false,
+         true},
         {"WOW6432Node key first, older build there",
-         {{kWowKey, L"CurrentBuild", L"19045"}, {kNativeKey, L"CurrentBuild", L"22631"}}, false, false},
+         {{WowKey, L"CurrentBuild", L"19045"}, {NativeKey, L"CurrentBuild", L"22631"}},
+         false,
+         false},
         {"an opened key without the values is not left for the other",
-         {{kNativeKey, L"CurrentBuild", L"22631"}}, true, false},
+         {{NativeKey, L"CurrentBuild", L"22631"}},
+         true,
+         false},
         {"no key", {}, false, false},
-        {"not a number", {{kNativeKey, L"CurrentBuild", L"abc"}}, false, false},
+        {"not a number", {{NativeKey, L"CurrentBuild", L"abc"}}, false, false},
     };
     for (const Row& row : rows) {
         fitest::FakeRegistry registry;
-        if (row.emptyWowKey) registry.createKey(RegRoot::LocalMachine, kWowKey);
+        if (row.emptyWowKey) registry.createKey(RegRoot::LocalMachine, WowKey);
         for (const Value& v : row.values) registry.setString(RegRoot::LocalMachine, v.key, v.name, v.text);
         ScopedService<platform::Registry> useRegistry(registry);
         EXPECT_EQ(FuntionImpl::IsWindows11(), row.windows11) << row.what;
@@ -171,7 +219,10 @@ TEST(FuntionImplWindows11, BuildFromTheFirstKeyThatOpens)
 
 TEST(FuntionImplLocale, TableAndHexadecimalFallback)
 {
-    struct Row { uint16_t langId; const char* name; };
+    struct Row {
+        uint16_t langId;
+        const char* name;
+    };
     const Row rows[] = {
         {0x0000, "Neutral_Neutral"},
         {0x0400, "Default_Default"},

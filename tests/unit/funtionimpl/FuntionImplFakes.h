@@ -30,13 +30,29 @@ public:
     bool hasFileVersion = false;
     platform::FileVersion version;
 
-    bool ntVersion(platform::NtVersion* v) override { if (hasNtVersion) *v = nt; return hasNtVersion; }
-    bool osVersion(platform::OsVersionInfo* v) override { if (hasOsVersion) *v = os; return hasOsVersion; }
+    bool ntVersion(platform::NtVersion* v) override
+    {
+        if (hasNtVersion) *v = nt;
+        return hasNtVersion;
+    }
+    bool osVersion(platform::OsVersionInfo* v) override
+    {
+        if (hasOsVersion) *v = os;
+        return hasOsVersion;
+    }
     unsigned short processorArchitecture() override { return architecture; }
     int systemMetric(int index) override { return index == platform::SmServerR2 ? serverR2 : 0; }
-    bool isWow64(bool* available) override { *available = wow64Available; return wow64; }
+    bool isWow64(bool* available) override
+    {
+        *available = wow64Available;
+        return wow64;
+    }
     uint16_t userDefaultUILanguage() override { return uiLanguage; }
-    bool displayMode(platform::DisplayMode* mode) override { if (hasDisplayMode) *mode = display; return hasDisplayMode; }
+    bool displayMode(platform::DisplayMode* mode) override
+    {
+        if (hasDisplayMode) *mode = display;
+        return hasDisplayMode;
+    }
     int screenWidth() override { return 0; }
     int screenHeight() override { return 0; }
     bool fileVersion(const std::wstring&, platform::FileVersion* v) override

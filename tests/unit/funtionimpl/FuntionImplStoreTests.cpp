@@ -8,8 +8,8 @@
 #include <system_error>
 #include <vector>
 
-#include "BrandProfile.h"
-#include "FuntionImpl.h"
+#include "src/BrandProfile.h"
+#include "src/FuntionImpl.h"
 #include "FuntionImplFakes.h"
 #include "LogCapture.h"
 #include "TestWorld.h"
@@ -32,13 +32,13 @@ namespace {
 
 // --- Registry strings --------------------------------------------------------------------------
 
-const wchar_t* const kTestKey = L"Software\\KorvaneTests\\FuntionImpl";
+const wchar_t* const TestKey = L"Software\\KorvaneTests\\FuntionImpl";
 
 class FuntionImplRegistry : public ::testing::Test {
 protected:
     void TearDown() override
     {
-        for (const std::wstring& name : written_) platform::registry().deleteValue(RegRoot::CurrentUser, kTestKey, name);
+        for (const std::wstring& name : written_) platform::registry().deleteValue(RegRoot::CurrentUser, TestKey, name);
     }
     std::wstring name(const std::wstring& n)
     {
@@ -51,26 +51,42 @@ protected:
 TEST_F(FuntionImplRegistry, ReadsBackWhatFitsInTwoHundredSixtyBytes)
 {
     const std::wstring smiley = L"\U0001F600";  // two UTF-16 units on every OS
-    struct Row { const char* what; std::wstring text; bool whole; };
+    struct Row {
+        const char* what;
+        std::wstring text;
+        bool whole;
+    };
     const Row rows[] = {
         {"129 units", std::wstring(129, L'a'), true},
         {"130 units (260 bytes, no terminator)", std::wstring(130, L'b'), true},
         {"131 units", std::wstring(131, L'c'), false},
-        {"65 pairs = 130 units", [&] { std::wstring t; for (int i = 0; i < 65; ++i) t += smiley; return t; }(), true},
-        {"66 pairs = 132 units", [&] { std::wstring t; for (int i = 0; i < 66; ++i) t += smiley; return t; }(), false},
+        {"65 pairs = 130 units",
+         [&] {
+             std::wstring t;
+             for (int i = 0; i < 65; ++i) t += smiley;
+             return t;
+         }(),
+         true},
+        {"66 pairs = 132 units",
+         [&] {
+             std::wstring t;
+             for (int i = 0; i < 66; ++i) t += smiley;
+             return t;
+         }(),
+         false},
         {"empty", L"", true},
     };
     int i = 0;
     for (const Row& row : rows) {
         const std::wstring value = name(L"Size" + std::to_wstring(i++));
-        ASSERT_TRUE(FuntionImpl::WriteRegString(RegRoot::CurrentUser, kTestKey, value, row.text)) << row.what;
+        ASSERT_TRUE(FuntionImpl::WriteRegString(RegRoot::CurrentUser, TestKey, value, row.text)) << row.what;
         platform::RegValue stored;
-        ASSERT_EQ(platform::registry().queryValue(RegRoot::CurrentUser, kTestKey, value, platform::RegAccess::Read,
-                                                  4096, &stored),
+        ASSERT_EQ(platform::registry().queryValue(RegRoot::CurrentUser, TestKey, value, platform::RegAccess::Read, 4096,
+                                                  &stored),
                   platform::err::Success);
         EXPECT_EQ(stored.type, platform::RegType::Sz);
         EXPECT_EQ(stored.data, platform::toUtf16le(row.text, false)) << row.what << ": no terminator is written";
-        EXPECT_EQ(FuntionImpl::ReadRegString(RegRoot::CurrentUser, kTestKey, value), row.whole ? row.text : L"")
+        EXPECT_EQ(FuntionImpl::ReadRegString(RegRoot::CurrentUser, TestKey, value), row.whole ? row.text : L"")
             << row.what;
     }
 }
@@ -81,18 +97,18 @@ TEST_F(FuntionImplRegistry, TerminatedValueOfOneHundredTwentyNineUnitsIsTheLarge
     platform::RegValue value;
     value.type = platform::RegType::Sz;
     value.data = platform::toUtf16le(std::wstring(129, L'x'), true);
-    ASSERT_EQ(platform::registry().setValue(RegRoot::CurrentUser, kTestKey, fits, value), platform::err::Success);
+    ASSERT_EQ(platform::registry().setValue(RegRoot::CurrentUser, TestKey, fits, value), platform::err::Success);
     value.data = platform::toUtf16le(std::wstring(130, L'x'), true);
-    ASSERT_EQ(platform::registry().setValue(RegRoot::CurrentUser, kTestKey, tooLong, value), platform::err::Success);
-    EXPECT_EQ(FuntionImpl::ReadRegString(RegRoot::CurrentUser, kTestKey, fits), std::wstring(129, L'x'));
-    EXPECT_EQ(FuntionImpl::ReadRegString(RegRoot::CurrentUser, kTestKey, tooLong), L"");
+    ASSERT_EQ(platform::registry().setValue(RegRoot::CurrentUser, TestKey, tooLong, value), platform::err::Success);
+    EXPECT_EQ(FuntionImpl::ReadRegString(RegRoot::CurrentUser, TestKey, fits), std::wstring(129, L'x'));
+    EXPECT_EQ(FuntionImpl::ReadRegString(RegRoot::CurrentUser, TestKey, tooLong), L"");
 }
 
 TEST_F(FuntionImplRegistry, MissingKeyOrValueReadsEmpty)
 {
     EXPECT_EQ(FuntionImpl::ReadRegString(RegRoot::CurrentUser, L"Software\\KorvaneTests\\NoSuchKey", L"x"), L"");
-    ASSERT_TRUE(FuntionImpl::WriteRegString(RegRoot::CurrentUser, kTestKey, name(L"Present"), L"1"));
-    EXPECT_EQ(FuntionImpl::ReadRegString(RegRoot::CurrentUser, kTestKey, L"Absent"), L"");
+    ASSERT_TRUE(FuntionImpl::WriteRegString(RegRoot::CurrentUser, TestKey, name(L"Present"), L"1"));
+    EXPECT_EQ(FuntionImpl::ReadRegString(RegRoot::CurrentUser, TestKey, L"Absent"), L"");
     // Key names compare without case.
     EXPECT_EQ(FuntionImpl::ReadRegString(RegRoot::CurrentUser, L"SOFTWARE\\korvanetests\\FUNTIONIMPL", L"Present"),
               L"1");
@@ -115,8 +131,14 @@ TEST_F(FuntionImplFindFile, FirstMatchDepthFirstInListingOrder)
     ASSERT_EQ(platform::fileSystem().listFolder(dir.path(), &entries), platform::err::Success);
     std::wstring expected;
     for (const platform::DirEntry& e : entries) {
-        if (e.name == L"a") { expected = dir.path() + L"a\\deep\\app.exe"; break; }
-        if (e.name == L"b") { expected = dir.path() + L"b\\app.exe"; break; }
+        if (e.name == L"a") {
+            expected = dir.path() + L"a\\deep\\app.exe";
+            break;
+        }
+        if (e.name == L"b") {
+            expected = dir.path() + L"b\\app.exe";
+            break;
+        }
     }
     ASSERT_FALSE(expected.empty());
     EXPECT_EQ(FuntionImpl::FindFileInFolder(dir.path(), L"app.exe"), expected);
@@ -148,14 +170,14 @@ TEST_F(FuntionImplFindFile, LinkedFolderIsNotFollowed)
 
 // --- .NET companion check ----------------------------------------------------------------------------
 
-const wchar_t* const kNetKey = L"SOFTWARE\\Microsoft\\NET Framework Setup\\NDP\\v4\\Client";
+const wchar_t* const NetKey = L"SOFTWARE\\Microsoft\\NET Framework Setup\\NDP\\v4\\Client";
 
 class FuntionImplNetCheck : public ::testing::Test {
 protected:
     FuntionImplNetCheck() : useRegistry_(registry_) {}
     void installed(const wchar_t* version)
     {
-        if (version != nullptr) registry_.setString(RegRoot::LocalMachine, kNetKey, L"Version", version);
+        if (version != nullptr) registry_.setString(RegRoot::LocalMachine, NetKey, L"Version", version);
     }
     // The install folder as the product start passes it: no backslash at the end.
     std::wstring folder() const { return dir_.path().substr(0, dir_.path().size() - 1); }
@@ -170,15 +192,14 @@ private:
 
 TEST_F(FuntionImplNetCheck, CompanionShownOnlyWhenInstalledIsLower)
 {
-    struct Row { const char* needed; const wchar_t* installed; bool show; };
+    struct Row {
+        const char* needed;
+        const wchar_t* installed;
+        bool show;
+    };
     const Row rows[] = {
-        {"4.7.2", L"4.8.04084", false},
-        {"4.8", L"4.7.03062", true},
-        {"4.8", nullptr, true},
-        {"4.8", L"4.8", false},
-        {"4.8", L"4.8.0.0", false},
-        {"4.8.1", L"4.8", true},
-        {"4.10", L"4.9", true},           // numbers, not text
+        {"4.7.2", L"4.8.04084", false},    {"4.8", L"4.7.03062", true}, {"4.8", nullptr, true}, {"4.8", L"4.8", false},
+        {"4.8", L"4.8.0.0", false},        {"4.8.1", L"4.8", true},     {"4.10", L"4.9", true},  // numbers, not text
         {"4.8.1.2.9", L"4.8.1.2", false},  // a fifth part is ignored
         {"4.8.1.3.0", L"4.8.1.2.9", true},
     };
@@ -194,7 +215,11 @@ TEST_F(FuntionImplNetCheck, CompanionShownOnlyWhenInstalledIsLower)
 
 TEST_F(FuntionImplNetCheck, DataFileRules)
 {
-    struct Row { const char* what; std::string text; const wchar_t* needed; };
+    struct Row {
+        const char* what;
+        std::string text;
+        const wchar_t* needed;
+    };
     const Row rows[] = {
         {"value keeps its line end", "[Settings]\r\nNetFrameworkVersion=4.7.2\r\n", L"4.7.2\n"},
         {"last line without end", "[Settings]\nNetFrameworkVersion=4.8", L"4.8"},
@@ -231,13 +256,14 @@ TEST_F(FuntionImplNetCheck, InstalledVersionComesFromTheClientKey)
 
 TEST(FuntionImplSplitVersion, AtMostFourPartsAtoiStyle)
 {
-    struct Row { const wchar_t* text; int parts[5]; };
+    struct Row {
+        const wchar_t* text;
+        int parts[5];
+    };
     const Row rows[] = {
-        {L"4.7.2", {4, 7, 2, -1, -1}},
-        {L"4.8.04084", {4, 8, 4084, -1, -1}},
+        {L"4.7.2", {4, 7, 2, -1, -1}},    {L"4.8.04084", {4, 8, 4084, -1, -1}},
         {L"1.2.3.4.5", {1, 2, 3, 4, -1}},  // nothing past the fourth entry is written
-        {L"4.8\n", {4, 8, -1, -1, -1}},
-        {L"10.x.3", {10, 0, 3, -1, -1}},
+        {L"4.8\n", {4, 8, -1, -1, -1}},   {L"10.x.3", {10, 0, 3, -1, -1}},
         {L"", {0, -1, -1, -1, -1}},
     };
     for (const Row& row : rows) {
@@ -264,7 +290,12 @@ TEST_F(FuntionImplSignature, EveryVerdictHasItsMessageAndSignedResultInTheLog)
     using namespace platform::hr;
     const std::wstring path = L"C:\\Users\\me\\Desktop\\setup.exe";
     const std::string p = "C:\\Users\\me\\Desktop\\setup.exe";
-    struct Row { platform::HResult result; platform::Win32Error lastError; std::string line; bool ok; };
+    struct Row {
+        platform::HResult result;
+        platform::Win32Error lastError;
+        std::string line;
+        bool ok;
+    };
     const Row rows[] = {
         {Ok, 0, "0, The file \"" + p + "\" is signed and the signature was verified.", true},
         {TrustNoSignature, static_cast<uint32_t>(TrustNoSignature),
@@ -304,16 +335,24 @@ TEST_F(FuntionImplSignature, ValidSignatureMustNameThePublishersCommonNameAndOrg
     const std::wstring o = CurrentBrand().expectedPublisherOrganization;
     const std::string expected =
         "expected \"CN=" + FuntionImpl::WideToUtf8(cn) + ", O=" + FuntionImpl::WideToUtf8(o) + "\"\n";
-    const std::string refused = " VerifyEmbeddedSignature result is -2146762748, The signature is present, but not trusted.\n";
-    struct Row { std::wstring cn, o; std::string log; };
+    const std::string refused =
+        " VerifyEmbeddedSignature result is -2146762748, The signature is present, but not trusted.\n";
+    struct Row {
+        std::wstring cn, o;
+        std::string log;
+    };
     const Row rows[] = {
-        {cn, o, " VerifyEmbeddedSignature result is 0, The file \"C:\\setup.exe\" is signed and the signature was verified.\n"},
+        {cn, o,
+         " VerifyEmbeddedSignature result is 0, The file \"C:\\setup.exe\" is signed and the signature was "
+         "verified.\n"},
         {cn, L"Other Corp",
-         " VerifyEmbeddedSignature publisher is \"CN=" + FuntionImpl::WideToUtf8(cn) + ", O=Other Corp\", " + expected + refused},
+         " VerifyEmbeddedSignature publisher is \"CN=" + FuntionImpl::WideToUtf8(cn) + ", O=Other Corp\", " + expected +
+             refused},
         {L"Veskarodin Software", o,
          " VerifyEmbeddedSignature publisher is \"CN=Veskarodin Software, O=" + FuntionImpl::WideToUtf8(o) + "\", " +
              expected + refused},
-        {cn, L"", " VerifyEmbeddedSignature publisher is \"CN=" + FuntionImpl::WideToUtf8(cn) + ", O=\", " + expected + refused},
+        {cn, L"",
+         " VerifyEmbeddedSignature publisher is \"CN=" + FuntionImpl::WideToUtf8(cn) + ", O=\", " + expected + refused},
         {L"Someone Else Ltd.", L"Someone Else Ltd.",
          " VerifyEmbeddedSignature publisher is \"CN=Someone Else Ltd., O=Someone Else Ltd.\", " + expected + refused},
     };
@@ -372,7 +411,10 @@ protected:
         if (readText(fixtures + L"ca\\ca.pem", &root)) platform::trust().addTrustedRoot(root);
         std::error_code error;
         std::filesystem::copy_file(std::filesystem::path(source), dir_.hostPath(name), error);
-        if (error) { *whyNot = error.message(); return L""; }
+        if (error) {
+            *whyNot = error.message();
+            return L"";
+        }
 #else
         if (!testsupport::TestSigner::available()) {
             *whyNot = "osslsigncode is not installed";
@@ -380,24 +422,34 @@ protected:
         }
         static const testsupport::TestCa ca("Korvane FuntionImpl Test CA");
         static const bool trusted = platform::trust().addTrustedRoot(ca.rootPem());
-        if (!ca.valid() || !trusted) { *whyNot = "no test CA"; return L""; }
+        if (!ca.valid() || !trusted) {
+            *whyNot = "no test CA";
+            return L"";
+        }
         const std::string unsignedFile = dir_.hostPath(L"input.exe");
-        if (!testsupport::TestPe::write(unsignedFile)) { *whyNot = "cannot write a test program"; return L""; }
+        if (!testsupport::TestPe::write(unsignedFile)) {
+            *whyNot = "cannot write a test program";
+            return L"";
+        }
         if (kind == Signed::Not) {
             std::error_code error;
             std::filesystem::rename(unsignedFile, dir_.hostPath(name), error);
-            if (error) { *whyNot = error.message(); return L""; }
+            if (error) {
+                *whyNot = error.message();
+                return L"";
+            }
         } else {
             const std::string publisher = kind == Signed::ByAnotherPublisher
                                               ? std::string("Korvane Other Publisher")
                                               : FuntionImpl::WideToUtf8(CurrentBrand().expectedPublisher);
             testsupport::TestCertificateOptions subject;
-            subject.organization = kind == Signed::ByImpostor           ? std::string("Other Corp")
-                                   : kind == Signed::ByAnotherPublisher ? publisher
+            subject.organization = kind == Signed::ByImpostor ? std::string("Other Corp")
+                                   : kind == Signed::ByAnotherPublisher
+                                       ? publisher
                                        : FuntionImpl::WideToUtf8(CurrentBrand().expectedPublisherOrganization);
             std::string log;
-            if (!testsupport::TestSigner::sign(unsignedFile, dir_.hostPath(name), ca.issueCodeSigning(publisher, subject),
-                                               {}, &log)) {
+            if (!testsupport::TestSigner::sign(unsignedFile, dir_.hostPath(name),
+                                               ca.issueCodeSigning(publisher, subject), {}, &log)) {
                 *whyNot = "signing failed: " + log;
                 return L"";
             }
@@ -455,7 +507,8 @@ TEST_F(FuntionImplRealSignature, PublishersNameInAnotherOrganizationsCertificate
     const std::string cn = FuntionImpl::WideToUtf8(CurrentBrand().expectedPublisher);
     const std::string o = FuntionImpl::WideToUtf8(CurrentBrand().expectedPublisherOrganization);
     EXPECT_EQ(log.text(), " VerifyEmbeddedSignature publisher is \"CN=" + cn + ", O=Other Corp\", expected \"CN=" + cn +
-                              ", O=" + o + "\"\n VerifyEmbeddedSignature result is -2146762748, The signature is present, "
+                              ", O=" + o +
+                              "\"\n VerifyEmbeddedSignature result is -2146762748, The signature is present, "
                               "but not trusted.\n");
 }
 
@@ -466,8 +519,8 @@ TEST_F(FuntionImplRealSignature, UnsignedProgramFails)
     if (file.empty()) GTEST_SKIP() << whyNot;
     fitest::LogCapture log(fitest::logFile());
     EXPECT_FALSE(FuntionImpl::VerifyEmbeddedSignature(file.c_str()));
-    EXPECT_EQ(log.text(), " VerifyEmbeddedSignature result is -2146762496, The file \"" + FuntionImpl::WideToUtf8(file) +
-                              "\" is not signed.\n");
+    EXPECT_EQ(log.text(), " VerifyEmbeddedSignature result is -2146762496, The file \"" +
+                              FuntionImpl::WideToUtf8(file) + "\" is not signed.\n");
 }
 
 }  // namespace

@@ -9,8 +9,8 @@
 #include <system_error>
 #include <thread>
 
-#include "CEventReporter.h"
-#include "FuntionImpl.h"
+#include "src/CEventReporter.h"
+#include "src/FuntionImpl.h"
 #include "LogCapture.h"
 #include "SimulatorEndpoints.h"
 #include "TestWorld.h"

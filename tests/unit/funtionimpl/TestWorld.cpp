@@ -63,8 +63,8 @@ bool ScratchFolder::writeFile(const std::wstring& relative, const std::string& b
 
 std::string logFile()
 {
-    static const std::string path = platform::fileSystem().hostPath(platform::knownFolders().temp() + uniqueName() +
-                                                                     L".log");
+    static const std::string path =
+        platform::fileSystem().hostPath(platform::knownFolders().temp() + uniqueName() + L".log");
     return path;
 }
 

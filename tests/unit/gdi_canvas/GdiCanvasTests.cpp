@@ -15,13 +15,13 @@ namespace {
 
 using namespace uikit;
 
-constexpr Color kWhite = 0xFFFFFFFF;
+constexpr Color White = 0xFFFFFFFF;
 
 Bitmap WhitePicture(int width, int height)
 {
     Bitmap picture(width, height);
     auto canvas = GdiCanvas::ForBitmap(picture);
-    canvas->FillRect({0, 0, width, height}, kWhite);
+    canvas->FillRect({0, 0, width, height}, White);
     return picture;
 }
 
@@ -31,7 +31,7 @@ Rect Ink(const Bitmap& picture)
     Rect ink{picture.Width(), picture.Height(), 0, 0};
     for (int y = 0; y < picture.Height(); ++y)
         for (int x = 0; x < picture.Width(); ++x)
-            if (picture.PixelAt(x, y) != kWhite) {
+            if (picture.PixelAt(x, y) != White) {
                 ink.left = std::min(ink.left, x);
                 ink.top = std::min(ink.top, y);
                 ink.right = std::max(ink.right, x + 1);
@@ -48,7 +48,10 @@ FontSpec Font(const wchar_t* family = L"Tahoma", int size = 13)
     return font;
 }
 
-bool Near(unsigned a, unsigned b) { return (a > b ? a - b : b - a) <= 2; }
+bool Near(unsigned a, unsigned b)
+{
+    return (a > b ? a - b : b - a) <= 2;
+}
 
 TEST(GdiCanvas, FillsBlendInPremultipliedPixelsAndKeepToTheirClip)
 {
@@ -66,8 +69,8 @@ TEST(GdiCanvas, FillsBlendInPremultipliedPixelsAndKeepToTheirClip)
     EXPECT_TRUE(Near((half >> 16) & 0xFF, 0xFF));
     EXPECT_TRUE(Near((half >> 8) & 0xFF, 0x7F));
     EXPECT_EQ(picture.ColorAt(25, 25), 0xFF0000FFu);  // inside the rounded clip
-    EXPECT_EQ(picture.ColorAt(10, 10), kWhite);       // its cut corner
-    EXPECT_EQ(picture.ColorAt(5, 25), kWhite);        // outside it
+    EXPECT_EQ(picture.ColorAt(10, 10), White);        // its cut corner
+    EXPECT_EQ(picture.ColorAt(5, 25), White);         // outside it
     EXPECT_EQ(picture.ColorAt(35, 5), 0xFF00FF00u);
 }
 
@@ -75,8 +78,7 @@ TEST(GdiCanvas, NineSliceKeepsTheCornersAndStretchesTheRest)
 {
     // A 3x3 picture: one colour per slice.
     Bitmap source(3, 3);
-    for (int i = 0; i < 9; ++i)
-        source.Pixels()[i] = 0xFF000000u | static_cast<std::uint32_t>(0x101010 * (i + 1));
+    for (int i = 0; i < 9; ++i) source.Pixels()[i] = 0xFF000000u | static_cast<std::uint32_t>(0x101010 * (i + 1));
     source.Touch();
     for (bool hole : {false, true}) {
         Bitmap picture = WhitePicture(30, 30);
@@ -96,7 +98,8 @@ TEST(GdiCanvas, TextStaysInItsRectangleWrapsAtWordsAndReportsItsLinks)
     auto canvas = GdiCanvas::ForBitmap(picture);
     const Size oneLine = canvas->MeasureTextRuns({TextRun{L"Read the", Font()}}, 0, text::SingleLine);
     ASSERT_GT(oneLine.cx, 0);
-    std::vector<TextRun> runs{TextRun{L"Read the ", Font()}, TextRun{L"licence agreement", Font(), 0xFF0B6CDE, true, 0}};
+    std::vector<TextRun> runs{TextRun{L"Read the ", Font()},
+                              TextRun{L"licence agreement", Font(), 0xFF0B6CDE, true, 0}};
     const Rect box{10, 10, 110, 100};
     TextLayoutInfo info;
     canvas->DrawTextRuns(box, runs, text::WordBreak, &info);

@@ -48,7 +48,11 @@ TEST(CodePage, Utf8RoundTripsAndReplacesInvalidBytes)
     const std::string utf8 = wideToMultiByte(text, CodePageUtf8);
     EXPECT_EQ(utf8, "Gr\xc3\xbc\xc3\x9f \xe4\xb8\xad\xe6\x96\x87 \xf0\x9f\x98\x80");
     EXPECT_EQ(multiByteToWide(utf8, CodePageUtf8), text);
-    EXPECT_EQ(multiByteToWide("a\xff" "b", CodePageUtf8), L"a\xfffd" L"b");
+    EXPECT_EQ(multiByteToWide("a\xff"
+                              "b",
+                              CodePageUtf8),
+              L"a\xfffd"
+              L"b");
 }
 
 TEST(CodePage, Cp1252RoundTripsEveryByteAndMarksWhatItLacks)
@@ -68,7 +72,10 @@ TEST(CodePage, Cp936KnownBytesAndUnmappableCharacters)
 {
     EXPECT_EQ(wideToMultiByte(L"\x4e2d\x6587", CodePage936), "\xD6\xD0\xCE\xC4");
     EXPECT_EQ(multiByteToWide("\xD6\xD0\xCE\xC4", CodePage936), L"\x4e2d\x6587");
-    EXPECT_EQ(wideToMultiByte(L"a\xd55c" L"b", CodePage936), "a?b");  // Hangul is not in GBK
+    EXPECT_EQ(wideToMultiByte(L"a\xd55c"
+                              L"b",
+                              CodePage936),
+              "a?b");  // Hangul is not in GBK
     EXPECT_EQ(multiByteToWide("abc", CodePage936), L"abc");
 }
 

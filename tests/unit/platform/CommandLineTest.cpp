@@ -30,11 +30,11 @@ TEST(CommandLine, SplitsAsTheSystemDoes)
         {L"  x", {L"", L"x"}},
         // Arguments: backslashes are plain unless a quote follows.
         {L"p a\\\\b", {L"p", L"a\\\\b"}},
-        {L"p \"a\\\\\"", {L"p", L"a\\"}},         // 2n backslashes + quote: n backslashes, quote groups
-        {L"p a\\\"b", {L"p", L"a\"b"}},           // 2n+1: n backslashes and a literal quote
+        {L"p \"a\\\\\"", {L"p", L"a\\"}},  // 2n backslashes + quote: n backslashes, quote groups
+        {L"p a\\\"b", {L"p", L"a\"b"}},    // 2n+1: n backslashes and a literal quote
         {L"p a\\\\\\\"b", {L"p", L"a\\\"b"}},
         {L"p \"a b\" \"\"", {L"p", L"a b", L""}},
-        {L"p \"a\"\"b\"", {L"p", L"a\"b"}},        // a doubled quote inside quotes: literal, quotes end
+        {L"p \"a\"\"b\"", {L"p", L"a\"b"}},  // a doubled quote inside quotes: literal, quotes end
         {L"p \"a\"\"b c\"", {L"p", L"a\"b", L"c"}},
         {L"p \"\"\"\"", {L"p", L"\""}},
         {L"p /DIR=\"C:\\Program Files\\Product\\\"", {L"p", L"/DIR=C:\\Program Files\\Product\""}},
@@ -50,15 +50,28 @@ TEST(CommandLine, SplitsAsTheSystemDoes)
 TEST(CommandLine, QuotedArgumentsComeBackUnchanged)
 {
     const std::wstring arguments[] = {
-        L"", L"plain", L"two words", L"tab\there", L"\"", L"\"\"", L"say \"hi\"", L"trailing\\",
-        L"trailing\\\\", L"C:\\Program Files\\App\\", L"\\\"", L"a\\\\\"b", L" ", L"\\", L"x\"", L"\x4e2d \x6587",
+        L"",
+        L"plain",
+        L"two words",
+        L"tab\there",
+        L"\"",
+        L"\"\"",
+        L"say \"hi\"",
+        L"trailing\\",
+        L"trailing\\\\",
+        L"C:\\Program Files\\App\\",
+        L"\\\"",
+        L"a\\\\\"b",
+        L" ",
+        L"\\",
+        L"x\"",
+        L"\x4e2d \x6587",
         L"/DIR=C:\\Program Files\\Product\\",
     };
     std::wstring line = L"prog";
     std::vector<std::wstring> expected{L"prog"};
     for (const std::wstring& argument : arguments) {
-        EXPECT_EQ(splitCommandLine(L"prog " + quoteArgument(argument)),
-                  (std::vector<std::wstring>{L"prog", argument}))
+        EXPECT_EQ(splitCommandLine(L"prog " + quoteArgument(argument)), (std::vector<std::wstring>{L"prog", argument}))
             << std::string(argument.begin(), argument.end());
         line += L" " + quoteArgument(argument);
         expected.push_back(argument);

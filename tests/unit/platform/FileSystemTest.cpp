@@ -24,16 +24,16 @@ TEST(FileSystem, CreateDirectoryTreeAnswersAsTheShellDoes)
         Win32Error result;
     };
     const Case cases[] = {
-        {f + L"a\\b\\c", err::Success},           // every missing parent is made
+        {f + L"a\\b\\c", err::Success},  // every missing parent is made
         {f + L"a\\b\\c", err::AlreadyExists},
         {f + L"a", err::AlreadyExists},
-        {f + L"A\\B\\C\\d", err::Success},        // existing folders are found without case
-        {f + L"file.txt", err::AlreadyExists},    // a file of that name is in the way
+        {f + L"A\\B\\C\\d", err::Success},      // existing folders are found without case
+        {f + L"file.txt", err::AlreadyExists},  // a file of that name is in the way
         {f + L"file.txt\\sub", err::PathNotFound},
-        {f + L"x/y/z/", err::PathNotFound},       // only backslashes part the levels
+        {f + L"x/y/z/", err::PathNotFound},  // only backslashes part the levels
         {f + L"x", err::Success},
         {f + L"x/y", err::Success},
-        {f + L"dots. .", err::Success},           // dots and blanks at the end are dropped
+        {f + L"dots. .", err::Success},  // dots and blanks at the end are dropped
         {f + L"bad<name\\sub", err::InvalidName},
         {L"relative\\folder", err::BadPathname},
 #ifndef _WIN32

@@ -15,8 +15,7 @@ namespace platformtest {
 std::wstring freshFolder()
 {
     static std::atomic<int> counter{0};
-    const std::wstring folder = platform::knownFolders().temp() + L"platform-test-" +
-                                testsupport::uniqueTag() + L"-" +
+    const std::wstring folder = platform::knownFolders().temp() + L"platform-test-" + testsupport::uniqueTag() + L"-" +
                                 std::to_wstring(counter++) + L"\\";
     platform::fileSystem().createDirectoryTree(folder);
     return folder;

@@ -227,13 +227,15 @@ public:
         folder_ = fileSystem().hostPath(platformtest::freshFolder());
         const std::string f = folder_;
         const std::string script =
-            "cd '" + f + "' && "
+            "cd '" + f +
+            "' && "
             "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -keyout ca.key -out ca.pem "
             "-days 2 -subj '/CN=Korvane Test CA' 2>/dev/null && "
             "for n in ip name; do "
             "openssl req -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -keyout $n.key -out $n.csr "
             "-subj /CN=$n 2>/dev/null || exit 1; done && "
-            "printf 'subjectAltName=IP:127.0.0.1\\n' > ip.ext && printf 'subjectAltName=DNS:elsewhere.test\\n' > name.ext && "
+            "printf 'subjectAltName=IP:127.0.0.1\\n' > ip.ext && printf 'subjectAltName=DNS:elsewhere.test\\n' > "
+            "name.ext && "
             "for n in ip name; do "
             "openssl x509 -req -in $n.csr -CA ca.pem -CAkey ca.key -CAcreateserial -days 2 -extfile $n.ext "
             "-out $n.pem 2>/dev/null || exit 1; done";

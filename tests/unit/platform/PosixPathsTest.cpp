@@ -70,7 +70,8 @@ TEST(PosixPaths, HostPathsMapBackToTheirDrive)
     const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
     ASSERT_GT(n, 0);
     std::wstring expected = L"Z:";
-    for (char ch : std::string(exe, static_cast<size_t>(n))) expected.push_back(ch == '/' ? L'\\' : static_cast<wchar_t>(ch));
+    for (char ch : std::string(exe, static_cast<size_t>(n)))
+        expected.push_back(ch == '/' ? L'\\' : static_cast<wchar_t>(ch));
     EXPECT_EQ(knownFolders().modulePath(), expected);
 }
 

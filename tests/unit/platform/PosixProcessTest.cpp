@@ -78,8 +78,8 @@ TEST(PosixProcesses, HandlesAreInheritedOnlyWhenAsked)
         const std::wstring out = folder + (inherit ? L"inherited.txt" : L"closed.txt");
         const std::string hostOut = fileSystem().hostPath(out);
         StartRequest request;
-        request.commandLine = L"Z:\\bin\\sh -c \"test -e /proc/self/fd/" + std::to_wstring(leaked) + L" && echo open > " +
-                              multiByteToWide(hostOut, CodePageUtf8) + L" || echo closed > " +
+        request.commandLine = L"Z:\\bin\\sh -c \"test -e /proc/self/fd/" + std::to_wstring(leaked) +
+                              L" && echo open > " + multiByteToWide(hostOut, CodePageUtf8) + L" || echo closed > " +
                               multiByteToWide(hostOut, CodePageUtf8) + L"\"";
         request.inheritHandles = inherit;
         std::unique_ptr<ProcessHandle> child;

@@ -55,10 +55,24 @@ TEST(PosixSystem, UiLanguageFromTheLocale)
         const char* locale;
         uint16_t langId;
     } cases[] = {
-        {"C", 0x0409}, {"POSIX", 0x0409}, {"", 0x0409}, {"C.UTF-8", 0x0409}, {"en_US.UTF-8", 0x0409},
-        {"en_GB", 0x0809}, {"de_DE.UTF-8@euro", 0x0407}, {"de_AT", 0x0C07}, {"zh_CN.GB18030", 0x0804},
-        {"zh_TW.UTF-8", 0x0404}, {"zh_SG", 0x1004}, {"pt_PT", 0x0816}, {"pt", 0x0416}, {"fr_XX", 0x040C},
-        {"sv_FI", 0x081D}, {"hi_IN", 0x0439}, {"ja_JP.eucJP", 0x0411}, {"xx_YY", 0x0409},
+        {"C", 0x0409},
+        {"POSIX", 0x0409},
+        {"", 0x0409},
+        {"C.UTF-8", 0x0409},
+        {"en_US.UTF-8", 0x0409},
+        {"en_GB", 0x0809},
+        {"de_DE.UTF-8@euro", 0x0407},
+        {"de_AT", 0x0C07},
+        {"zh_CN.GB18030", 0x0804},
+        {"zh_TW.UTF-8", 0x0404},
+        {"zh_SG", 0x1004},
+        {"pt_PT", 0x0816},
+        {"pt", 0x0416},
+        {"fr_XX", 0x040C},
+        {"sv_FI", 0x081D},
+        {"hi_IN", 0x0439},
+        {"ja_JP.eucJP", 0x0411},
+        {"xx_YY", 0x0409},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(PosixLocale::langIdOf(c.locale), c.langId) << c.locale;
@@ -91,9 +105,9 @@ public:
         put32(section + 20, 0x200);
 
         const size_t r = 0x200;
-        directory(r, 16, 0x80000000u | 0x18);          // RT_VERSION
-        directory(r + 0x18, 1, 0x80000000u | 0x30);    // name 1
-        directory(r + 0x30, 0x409, 0x48);              // language -> data entry
+        directory(r, 16, 0x80000000u | 0x18);        // RT_VERSION
+        directory(r + 0x18, 1, 0x80000000u | 0x30);  // name 1
+        directory(r + 0x30, 0x409, 0x48);            // language -> data entry
         const size_t info = 0x58;
         put32(r + 0x48, 0x1000 + info);
         put32(r + 0x48 + 4, 92);
@@ -147,10 +161,10 @@ TEST(PosixSystem, FileVersionFromThePeVersionResource)
         uint32_t value;
     };
     const Broken broken[] = {
-        {L"no-resources.exe", 0x44 + 20 + 96 + 16, 0},    // no resource directory
-        {L"no-version.exe", 0x200 + 16, 3},                // RT_ICON only
+        {L"no-resources.exe", 0x44 + 20 + 96 + 16, 0},  // no resource directory
+        {L"no-version.exe", 0x200 + 16, 3},             // RT_ICON only
         {L"bad-signature.exe", 0x200 + 0x58 + 40, 0},
-        {L"outside.exe", 0x200 + 0x48, 0x7FFFFFF0},        // data outside every section
+        {L"outside.exe", 0x200 + 0x48, 0x7FFFFFF0},  // data outside every section
         {L"pe-offset.exe", 0x3C, 0xFFFFFFF0},
     };
     for (const Broken& b : broken) {

@@ -61,7 +61,8 @@ TEST(Processes, ArgumentsFolderAndCommandLineArriveIntact)
     const std::vector<std::wstring> got = lines(platformtest::readFile(out));
     ASSERT_EQ(got.size(), 2 + arguments.size());
     EXPECT_EQ(got[0], commandLine);
-    EXPECT_EQ(withoutTrailingSeparator(got[1]), withoutTrailingSeparator(multiByteToWide(fileSystem().hostPath(folder), CodePageUtf8)));
+    EXPECT_EQ(withoutTrailingSeparator(got[1]),
+              withoutTrailingSeparator(multiByteToWide(fileSystem().hostPath(folder), CodePageUtf8)));
     EXPECT_EQ(std::vector<std::wstring>(got.begin() + 2, got.end()), arguments);
 }
 

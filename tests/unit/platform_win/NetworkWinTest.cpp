@@ -16,7 +16,7 @@ using testsupport::TestHttpServer;
 
 namespace {
 
-const char* const kHeaders =
+const char* const Headers =
     "Accept: */*\r\nAccept-Language: zh-cn\r\n"
     "User-Agent: Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.0; MyIE2; .NET CLR 1.1.4322)";
 
@@ -24,7 +24,7 @@ HttpGetRequest get(const std::string& url, unsigned long timeoutMs = 6000)
 {
     HttpGetRequest request;
     request.url = url;
-    request.headers = kHeaders;
+    request.headers = Headers;
     request.timeoutMs = timeoutMs;
     return request;
 }
@@ -101,7 +101,8 @@ TEST(NetworkWin, AdapterLookupPrintsALineForEveryAdapterPassedOver)
     ASSERT_EQ(static_cast<DWORD>(ERROR_BUFFER_OVERFLOW), ::GetAdaptersInfo(nullptr, &size))
         << "this machine lists no adapter";
     std::vector<unsigned char> buffer(size);
-    ASSERT_EQ(static_cast<DWORD>(ERROR_SUCCESS), ::GetAdaptersInfo(reinterpret_cast<IP_ADAPTER_INFO*>(buffer.data()), &size));
+    ASSERT_EQ(static_cast<DWORD>(ERROR_SUCCESS),
+              ::GetAdaptersInfo(reinterpret_cast<IP_ADAPTER_INFO*>(buffer.data()), &size));
     size_t passedOver = 0;
     const IP_ADAPTER_INFO* chosen = nullptr;
     for (auto* a = reinterpret_cast<IP_ADAPTER_INFO*>(buffer.data()); a && !chosen; a = a->Next) {

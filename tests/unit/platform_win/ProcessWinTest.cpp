@@ -50,7 +50,9 @@ TEST(ProcessWin, ArgumentsArriveIntactInTheWorkingFolder)
     TempFolder temp;
     const std::wstring out = temp / L"args.txt";
     const std::vector<std::wstring> args = {
-        L"plain", L"with blank", L"say \"hi\"", L"C:\\Program Files\\App\\", L"", L"Gr\u00fc\u00dfe \u4e2d\u6587 \u0416",
+        L"plain",      L"with blank",
+        L"say \"hi\"", L"C:\\Program Files\\App\\",
+        L"",           L"Gr\u00fc\u00dfe \u4e2d\u6587 \u0416",
     };
     std::vector<std::wstring> command = {L"args", out};
     command.insert(command.end(), args.begin(), args.end());
@@ -88,8 +90,8 @@ TEST(ProcessWin, ExitCodesWaitsAndStartFailures)
 TEST(ProcessWin, ProcessListHoldsThisProcess)
 {
     const std::vector<ProcessEntry> all = processes().list();
-    auto self = std::find_if(all.begin(), all.end(),
-                             [](const ProcessEntry& e) { return e.id == processes().currentId(); });
+    auto self =
+        std::find_if(all.begin(), all.end(), [](const ProcessEntry& e) { return e.id == processes().currentId(); });
     ASSERT_NE(all.end(), self);
     const std::wstring module = knownFolders().modulePath();
     EXPECT_EQ(module.substr(module.rfind(L'\\') + 1), self->imageName);

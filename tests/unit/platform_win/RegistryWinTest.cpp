@@ -9,7 +9,7 @@ using namespace platform;
 
 namespace {
 
-const std::wstring kKey = L"Software\\KorvaneTest\\platform_win";
+const std::wstring Key = L"Software\\KorvaneTest\\platform_win";
 
 RegValue sz(const std::wstring& text, bool terminated)
 {
@@ -25,7 +25,11 @@ using RegistryWin = ::testing::TestWithParam<RegRoot>;
 // refused with ERROR_MORE_DATA and nothing read.
 TEST_P(RegistryWin, ValuesUpTo260BytesReadWholeLargerAreMoreData)
 {
-    struct Case { size_t units; bool terminated; Win32Error expected; };
+    struct Case {
+        size_t units;
+        bool terminated;
+        Win32Error expected;
+    };
     const Case cases[] = {
         {130, false, err::Success},   // 260 bytes, no terminator
         {129, true, err::Success},    // 258 + 2
@@ -37,10 +41,10 @@ TEST_P(RegistryWin, ValuesUpTo260BytesReadWholeLargerAreMoreData)
         SCOPED_TRACE(testing::Message() << c.units << " units, terminated " << c.terminated);
         const std::wstring text(c.units, L'\u00e9');
         const RegValue written = sz(text, c.terminated);
-        ASSERT_EQ(err::Success, registry().setValue(GetParam(), kKey, L"sizing", written));
+        ASSERT_EQ(err::Success, registry().setValue(GetParam(), Key, L"sizing", written));
         RegValue read;
         read.data = {1, 2, 3};
-        EXPECT_EQ(c.expected, registry().queryValue(GetParam(), kKey, L"sizing", RegAccess::AllAccess, 260, &read));
+        EXPECT_EQ(c.expected, registry().queryValue(GetParam(), Key, L"sizing", RegAccess::AllAccess, 260, &read));
         if (c.expected == err::Success) {
             EXPECT_EQ(RegType::Sz, read.type);
             EXPECT_EQ(written.data, read.data);
@@ -49,15 +53,15 @@ TEST_P(RegistryWin, ValuesUpTo260BytesReadWholeLargerAreMoreData)
             EXPECT_TRUE(read.data.empty());
         }
     }
-    EXPECT_EQ(err::Success, registry().deleteValue(GetParam(), kKey, L"sizing"));
+    EXPECT_EQ(err::Success, registry().deleteValue(GetParam(), Key, L"sizing"));
 }
 
 TEST_P(RegistryWin, KeepsTypeAndBytesAndComparesKeyNamesWithoutCase)
 {
     RegValue multi{RegType::MultiSz, toUtf16le(std::wstring(L"\\??\\C:\\A\\x.dll\0\0", 16), false)};
     RegValue dword{RegType::Dword, {0x78, 0x56, 0x34, 0x12}};
-    ASSERT_EQ(err::Success, registry().setValue(GetParam(), kKey, L"multi", multi));
-    ASSERT_EQ(err::Success, registry().setValue(GetParam(), kKey, L"dword", dword));
+    ASSERT_EQ(err::Success, registry().setValue(GetParam(), Key, L"multi", multi));
+    ASSERT_EQ(err::Success, registry().setValue(GetParam(), Key, L"dword", dword));
 
     const std::wstring otherCase = L"SOFTWARE\\korvanetest\\PLATFORM_WIN";
     EXPECT_EQ(err::Success, registry().openKey(GetParam(), otherCase, RegAccess::Read));
@@ -65,24 +69,24 @@ TEST_P(RegistryWin, KeepsTypeAndBytesAndComparesKeyNamesWithoutCase)
     ASSERT_EQ(err::Success, registry().queryValue(GetParam(), otherCase, L"MULTI", RegAccess::Read, 4096, &read));
     EXPECT_EQ(RegType::MultiSz, read.type);
     EXPECT_EQ(multi.data, read.data);
-    ASSERT_EQ(err::Success, registry().queryValue(GetParam(), kKey, L"dword", RegAccess::Read, 4, &read));
+    ASSERT_EQ(err::Success, registry().queryValue(GetParam(), Key, L"dword", RegAccess::Read, 4, &read));
     EXPECT_EQ(RegType::Dword, read.type);
     EXPECT_EQ(dword.data, read.data);
-    registry().deleteValue(GetParam(), kKey, L"multi");
-    registry().deleteValue(GetParam(), kKey, L"dword");
+    registry().deleteValue(GetParam(), Key, L"multi");
+    registry().deleteValue(GetParam(), Key, L"dword");
 }
 
 TEST_P(RegistryWin, MissingKeysAndValuesAreFileNotFound)
 {
     RegValue read;
-    EXPECT_EQ(err::FileNotFound, registry().openKey(GetParam(), kKey + L"\\nothing", RegAccess::Read));
+    EXPECT_EQ(err::FileNotFound, registry().openKey(GetParam(), Key + L"\\nothing", RegAccess::Read));
     EXPECT_EQ(err::FileNotFound,
-              registry().queryValue(GetParam(), kKey + L"\\nothing", L"gone", RegAccess::AllAccess, 260, &read));
+              registry().queryValue(GetParam(), Key + L"\\nothing", L"gone", RegAccess::AllAccess, 260, &read));
 
-    ASSERT_EQ(err::Success, registry().setValue(GetParam(), kKey, L"gone", sz(L"x", true)));
-    ASSERT_EQ(err::Success, registry().deleteValue(GetParam(), kKey, L"gone"));
-    EXPECT_EQ(err::FileNotFound, registry().queryValue(GetParam(), kKey, L"gone", RegAccess::AllAccess, 260, &read));
-    EXPECT_EQ(err::FileNotFound, registry().deleteValue(GetParam(), kKey, L"gone"));
+    ASSERT_EQ(err::Success, registry().setValue(GetParam(), Key, L"gone", sz(L"x", true)));
+    ASSERT_EQ(err::Success, registry().deleteValue(GetParam(), Key, L"gone"));
+    EXPECT_EQ(err::FileNotFound, registry().queryValue(GetParam(), Key, L"gone", RegAccess::AllAccess, 260, &read));
+    EXPECT_EQ(err::FileNotFound, registry().deleteValue(GetParam(), Key, L"gone"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Roots, RegistryWin, ::testing::Values(RegRoot::LocalMachine, RegRoot::CurrentUser),

@@ -23,7 +23,10 @@ namespace {
 class ComScope {
 public:
     ComScope() : hr_(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
-    ~ComScope() { if (SUCCEEDED(hr_)) ::CoUninitialize(); }
+    ~ComScope()
+    {
+        if (SUCCEEDED(hr_)) ::CoUninitialize();
+    }
     bool ok() const { return SUCCEEDED(hr_); }
 
 private:
@@ -42,8 +45,8 @@ std::string throwawayRootPem()
     X509_gmtime_adj(X509_getm_notBefore(cert.get()), -3600);
     X509_gmtime_adj(X509_getm_notAfter(cert.get()), 3600);
     X509_NAME* name = X509_get_subject_name(cert.get());
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("Korvane Throwaway Root"),
-                               -1, -1, 0);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
+                               reinterpret_cast<const unsigned char*>("Korvane Throwaway Root"), -1, -1, 0);
     X509_set_issuer_name(cert.get(), name);
     X509_set_pubkey(cert.get(), key.get());
     if (X509_sign(cert.get(), key.get(), EVP_sha256()) == 0) return {};

@@ -29,7 +29,11 @@ private:
 
 TEST(CodePageWin, TablesOf1252And936ConvertBothWays)
 {
-    struct Case { unsigned codePage; std::wstring wide; std::string bytes; };
+    struct Case {
+        unsigned codePage;
+        std::wstring wide;
+        std::string bytes;
+    };
     const Case cases[] = {
         {1252, L"\u20ac\u201e\u0178", "\x80\x84\x9f"},
         {1252, L"caf\u00e9 \u00ff", "caf\xe9 \xff"},

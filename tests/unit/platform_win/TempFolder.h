@@ -15,8 +15,8 @@ public:
     TempFolder()
     {
         static std::atomic<int> counter{0};
-        path_ = platform::knownFolders().temp() + L"korvane-pw-" +
-                testsupport::uniqueTag() + L"-" + std::to_wstring(++counter) + L"\\";
+        path_ = platform::knownFolders().temp() + L"korvane-pw-" + testsupport::uniqueTag() + L"-" +
+                std::to_wstring(++counter) + L"\\";
         platform::fileSystem().createDirectoryTree(path_);
     }
     ~TempFolder()

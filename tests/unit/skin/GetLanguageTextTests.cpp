@@ -4,8 +4,8 @@
 #include <climits>
 #include <thread>
 
-#include "FuntionImpl.h"
-#include "LanguageIndex.h"
+#include "src/FuntionImpl.h"
+#include "src/LanguageIndex.h"
 #include "SkinTestArchive.h"
 #include "uikit/ResourceRegistry.h"
 
@@ -34,11 +34,11 @@ std::wstring ReadDirectly(const std::wstring& file, const std::wstring& page, co
 
 TEST(LanguageIndexTables, TwentyFilesThenTwentyLicenceControlsInIndexOrder)
 {
-    for (int i = 0; i < kLanguageCount; ++i) {
-        EXPECT_EQ(kLanguageTables.fileNames[i], kLanguageFiles[i]) << i;
-        EXPECT_EQ(kLanguageTables.licenseControls[i], kLicenseControls[i]) << i;
-        EXPECT_EQ(LanguageFileName(i), kLanguageTables.fileNames[i]);
-        EXPECT_EQ(LicenseControlName(i), kLanguageTables.licenseControls[i]);
+    for (int i = 0; i < LanguageCount; ++i) {
+        EXPECT_EQ(LanguageTables.fileNames[i], LanguageFiles[i]) << i;
+        EXPECT_EQ(LanguageTables.licenseControls[i], LicenseControls[i]) << i;
+        EXPECT_EQ(LanguageFileName(i), LanguageTables.fileNames[i]);
+        EXPECT_EQ(LicenseControlName(i), LanguageTables.licenseControls[i]);
     }
     for (int outside : {-1, 20, 21, INT_MIN, INT_MAX}) {
         EXPECT_EQ(LanguageFileName(outside), nullptr) << outside;
@@ -78,10 +78,10 @@ TEST(GetLanguageText, LooksUpOneTextByPageAndKey)
 TEST(GetLanguageText, EachIndexReadsTheFileOfItsTableRow)
 {
     // Index 12 reads language_nederland.xml (beside the licence control license_nederlands).
-    for (int i = 0; i < kLanguageCount; ++i) {
+    for (int i = 0; i < LanguageCount; ++i) {
         for (const auto& [page, key] : {std::pair<const wchar_t*, const wchar_t*>{L"install_page", L"retry_btn"},
                                         {L"message_page", L"ClickShortcutToLaunchText"}}) {
-            const std::wstring expected = ReadDirectly(kLanguageFiles[i], page, key);
+            const std::wstring expected = ReadDirectly(LanguageFiles[i], page, key);
             ASSERT_FALSE(expected.empty()) << i;
             EXPECT_EQ(Lookup(page, key, i), expected) << i;
         }
@@ -92,16 +92,17 @@ TEST(GetLanguageText, SameAnswersFromSeveralThreadsAtOnce)
 {
     // The UI thread, the install thread and the launch window's worker all ask.
     std::vector<std::wstring> expected;
-    for (int i = 0; i < kLanguageCount; ++i) expected.push_back(ReadDirectly(kLanguageFiles[i], L"install_page", L"start_app"));
+    for (int i = 0; i < LanguageCount; ++i)
+        expected.push_back(ReadDirectly(LanguageFiles[i], L"install_page", L"start_app"));
     std::vector<int> mismatches(4, 0);
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([&, t] {
             for (int round = 0; round < 10; ++round) {
-                for (int i = 0; i < kLanguageCount; ++i) {
+                for (int i = 0; i < LanguageCount; ++i) {
                     std::wstring out;
-                    FuntionImpl::GetLanguageText(out, L"install_page", L"start_app", (i + t) % kLanguageCount);
-                    if (out != expected[(i + t) % kLanguageCount]) ++mismatches[t];
+                    FuntionImpl::GetLanguageText(out, L"install_page", L"start_app", (i + t) % LanguageCount);
+                    if (out != expected[(i + t) % LanguageCount]) ++mismatches[t];
                 }
             }
         });
@@ -120,11 +121,11 @@ protected:
         std::string error;
         auto archive = uikit::Archive::OpenCopy(MakeZip(entries), &error);
         ASSERT_NE(archive, nullptr) << error;
-        uikit::ResourceRegistry::Override(uikit::ResourceRegistry::kZipResourceType, 138, archive);
+        uikit::ResourceRegistry::Override(uikit::ResourceRegistry::ZipResourceType, 138, archive);
     }
     void TearDown() override
     {
-        uikit::ResourceRegistry::Override(uikit::ResourceRegistry::kZipResourceType, 138, nullptr);
+        uikit::ResourceRegistry::Override(uikit::ResourceRegistry::ZipResourceType, 138, nullptr);
     }
 
     static std::string File(const std::string& retryText)

@@ -80,7 +80,7 @@ std::vector<std::wstring> Tokens(const std::wstring& text)
 TEST(LanguageFiles, EachFileHasTheLayoutFormat)
 {
     const std::string head = "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"utf-8\" standalone=\"yes\"?>";
-    for (const std::wstring& file : kLanguageFiles) {
+    for (const std::wstring& file : LanguageFiles) {
         SCOPED_TRACE(Narrow(file));
         const std::string bytes = ReadEntry(L"language/" + file);
         ASSERT_FALSE(bytes.empty());
@@ -107,10 +107,10 @@ TEST(LanguageFiles, EachFileHasTheLayoutFormat)
 
 TEST(LanguageFiles, EveryFileCarriesExactlyTheKeysOfBothPagesInOrder)
 {
-    for (const std::wstring& file : kLanguageFiles) {
+    for (const std::wstring& file : LanguageFiles) {
         const LanguagePages pages = Load(file);
-        EXPECT_EQ(Keys(pages.install), kInstallPageKeys) << Narrow(file);
-        EXPECT_EQ(Keys(pages.message), kMessagePageKeys) << Narrow(file);
+        EXPECT_EQ(Keys(pages.install), InstallPageKeys) << Narrow(file);
+        EXPECT_EQ(Keys(pages.message), MessagePageKeys) << Narrow(file);
     }
 }
 
@@ -124,7 +124,8 @@ TEST(LanguageFiles, EnglishTextsAreTheProgramsOwn)
         {L"install_page", L"select_language_text", L"Select Language : "},
         {L"install_page", L"install_btn", L"Install"},
         {L"install_page", L"license_link",
-         L"{f 1}{c #000000}I've read and agreed{/c}{/f} {f 1}{a}{u}{c #0B6CDE}Veskarodin License Agreement{/c}{/u}{/a}{/f}"},
+         L"{f 1}{c #000000}I've read and agreed{/c}{/f} {f 1}{a}{u}{c #0B6CDE}Veskarodin License "
+         L"Agreement{/c}{/u}{/a}{/f}"},
         {L"install_page", L"space_need", L"Space required : 2.3M"},
         {L"install_page", L"space_free", L"Space available : %.1fGB"},
         {L"install_page", L"install_label",
@@ -143,15 +144,19 @@ TEST(LanguageFiles, EnglishTextsAreTheProgramsOwn)
         {L"message_page", L"ClickShortcutToLaunchText",
          L"After the program is installed, please click the Veskarodin Korvane shortcut on the desktop to launch "
          L"the program."},
-        {L"message_page", L"ReplaceDesText", L"{f 1}You have already installed Veskarodin Korvane on your computer.{/c}{/f}"},
+        {L"message_page", L"ReplaceDesText",
+         L"{f 1}You have already installed Veskarodin Korvane on your computer.{/c}{/f}"},
         {L"message_page", L"ReplaceQueText", L"Do you want to replace it?"},
         {L"message_page", L"AppExistDesText",
-         L"{f 1}Veskarodin Korvane is running now. If you want to re-install it\xFF0C please close it firstly!{/c}{/f}"},
+         L"{f 1}Veskarodin Korvane is running now. If you want to re-install it\xFF0C please close it "
+         L"firstly!{/c}{/f}"},
         {L"message_page", L"MD5FailDesText", L"{f 1}Failed to verify MD5, please install it again{/c}{/f}"},
         {L"message_page", L"UrlFailDexText", L"{f 1}Failed to connect to the server, please install it again{/c}{/f}"},
         {L"message_page", L"InternetTimeoutDesText",
-         L"{f 1}Your download has been interrupted. Please check to see if the network is connected properly. {/c}{/f}"},
-        {L"message_page", L"NoEnoughSpaceDesText", L"{f 1}Insufficient disk space! Please change the storage path.{/c}{/f}"},
+         L"{f 1}Your download has been interrupted. Please check to see if the network is connected properly. "
+         L"{/c}{/f}"},
+        {L"message_page", L"NoEnoughSpaceDesText",
+         L"{f 1}Insufficient disk space! Please change the storage path.{/c}{/f}"},
         {L"message_page", L"OkButtonText", L"OK"},
         {L"message_page", L"YesText", L"Yes"},
         {L"message_page", L"NoText", L"No"},
@@ -166,7 +171,7 @@ TEST(LanguageFiles, EnglishTextsAreTheProgramsOwn)
         EXPECT_EQ(english.Text(row.page, row.key), row.text) << Narrow(row.key);
     }
     // Of the question rows only the replace question has a text.
-    for (const std::wstring& key : kMessagePageKeys) {
+    for (const std::wstring& key : MessagePageKeys) {
         const bool question = key.size() > 7 && key.compare(key.size() - 7, 7, L"QueText") == 0;
         if (question && key != L"ReplaceQueText") {
             EXPECT_EQ(english.Text(L"message_page", key), L"") << Narrow(key);
@@ -180,9 +185,9 @@ TEST(LanguageFiles, EnglishTextsAreTheProgramsOwn)
 TEST(LanguageFiles, TranslationsKeepTheMarkupAndFormatsOfEnglish)
 {
     const LanguagePages english = Load(L"language_english.xml");
-    for (std::size_t i = 1; i < kLanguageFiles.size(); ++i) {
-        SCOPED_TRACE(Narrow(kLanguageFiles[i]));
-        const LanguagePages other = Load(kLanguageFiles[i]);
+    for (std::size_t i = 1; i < LanguageFiles.size(); ++i) {
+        SCOPED_TRACE(Narrow(LanguageFiles[i]));
+        const LanguagePages other = Load(LanguageFiles[i]);
         ASSERT_EQ(other.install.size(), english.install.size());
         ASSERT_EQ(other.message.size(), english.message.size());
         for (const auto* rows : {&english.install, &english.message}) {

@@ -5,7 +5,7 @@
 #include <map>
 #include <set>
 
-#include "FuntionImpl.h"
+#include "src/FuntionImpl.h"
 #include "SkinTestArchive.h"
 #include "uikit/Combo.h"
 #include "uikit/ContainerControl.h"
@@ -25,80 +25,80 @@ struct NamedControl {
     const wchar_t* kind;
 };
 
-const wchar_t* const kMain = L"InstallMainWnd.xml";
-const wchar_t* const kBox = L"MessageBox.xml";
-const wchar_t* const kBoxDown = L"MessageBox_down.xml";
-const wchar_t* const kLaunch = L"transWnd.xml";
+const wchar_t* const Main = L"InstallMainWnd.xml";
+const wchar_t* const Box = L"MessageBox.xml";
+const wchar_t* const BoxDown = L"MessageBox_down.xml";
+const wchar_t* const Launch = L"transWnd.xml";
 
 // Every control the windows find by name, and the kind they treat it as.
-const NamedControl kNamedControls[] = {
+const NamedControl NamedControls[] = {
     // main window: the controls set-up keeps
-    {kMain, L"closebtn", L"Button"},
-    {kMain, L"minbtn", L"Button"},
-    {kMain, L"main_tablayout", L"TabLayout"},
-    {kMain, L"install_file_path_edit", L"Edit"},
-    {kMain, L"install_progress", L"Progress"},
-    {kMain, L"install_label", L"Label"},
-    {kMain, L"space_free", L"Label"},
-    {kMain, L"space_need", L"Label"},
-    {kMain, L"install_setting", L"Button"},
-    {kMain, L"license_link", L"Text"},
-    {kMain, L"license_checkbox", L"CheckBox"},
-    {kMain, L"agree_improvement_checkbox", L"CheckBox"},
-    {kMain, L"set_layout", L"TabLayout"},
-    {kMain, L"page_layout", L"TabLayout"},
-    {kMain, L"install_btn", L"Button"},
-    {kMain, L"license_text", L"Text"},
-    {kMain, L"license_text_layout", L"HorizontalLayout"},
-    {kMain, L"language_combox", L"Combo"},
-    {kMain, L"image_play", L"VerticalLayout"},
-    {kMain, L"backgroudlayout", L"VerticalLayout"},
-    {kMain, L"text_fail_retry", L"Text"},
-    {kMain, L"text_fail_advice", L"Text"},
-    {kMain, L"img_warning", L"HorizontalLayout"},
-    {kMain, L"start_app", L"Button"},
-    {kMain, L"text_startshortcut", L"Text"},
-    {kMain, L"image_play_option1", L"Option"},
-    {kMain, L"image_play_option2", L"Option"},
-    {kMain, L"image_play_option3", L"Option"},
+    {Main, L"closebtn", L"Button"},
+    {Main, L"minbtn", L"Button"},
+    {Main, L"main_tablayout", L"TabLayout"},
+    {Main, L"install_file_path_edit", L"Edit"},
+    {Main, L"install_progress", L"Progress"},
+    {Main, L"install_label", L"Label"},
+    {Main, L"space_free", L"Label"},
+    {Main, L"space_need", L"Label"},
+    {Main, L"install_setting", L"Button"},
+    {Main, L"license_link", L"Text"},
+    {Main, L"license_checkbox", L"CheckBox"},
+    {Main, L"agree_improvement_checkbox", L"CheckBox"},
+    {Main, L"set_layout", L"TabLayout"},
+    {Main, L"page_layout", L"TabLayout"},
+    {Main, L"install_btn", L"Button"},
+    {Main, L"license_text", L"Text"},
+    {Main, L"license_text_layout", L"HorizontalLayout"},
+    {Main, L"language_combox", L"Combo"},
+    {Main, L"image_play", L"VerticalLayout"},
+    {Main, L"backgroudlayout", L"VerticalLayout"},
+    {Main, L"text_fail_retry", L"Text"},
+    {Main, L"text_fail_advice", L"Text"},
+    {Main, L"img_warning", L"HorizontalLayout"},
+    {Main, L"start_app", L"Button"},
+    {Main, L"text_startshortcut", L"Text"},
+    {Main, L"image_play_option1", L"Option"},
+    {Main, L"image_play_option2", L"Option"},
+    {Main, L"image_play_option3", L"Option"},
     // main window: texts of the language switch, the slide captions, the running page
-    {kMain, L"select_language_text", L"Label"},
-    {kMain, L"install_path_text", L"Label"},
-    {kMain, L"browser_btn", L"Button"},
-    {kMain, L"agree_improvement", L"Label"},
-    {kMain, L"install_minbtn", L"Button"},
-    {kMain, L"text_product_name", L"Text"},
-    {kMain, L"anima_text_1", L"Label"},
-    {kMain, L"anima_text_2", L"Label"},
-    {kMain, L"anima_text_3", L"Label"},
-    {kMain, L"anima_text_4", L"Label"},
-    {kMain, L"anima_text_5", L"Label"},
+    {Main, L"select_language_text", L"Label"},
+    {Main, L"install_path_text", L"Label"},
+    {Main, L"browser_btn", L"Button"},
+    {Main, L"agree_improvement", L"Label"},
+    {Main, L"install_minbtn", L"Button"},
+    {Main, L"text_product_name", L"Text"},
+    {Main, L"anima_text_1", L"Label"},
+    {Main, L"anima_text_2", L"Label"},
+    {Main, L"anima_text_3", L"Label"},
+    {Main, L"anima_text_4", L"Label"},
+    {Main, L"anima_text_5", L"Label"},
     // main window: the embedded descriptor's labels that the windows read
-    {kMain, L"Product_config", L"VerticalLayout"},
-    {kMain, L"Downloader_id", L"Label"},
-    {kMain, L"Site_id", L"Label"},
-    {kMain, L"Language_id", L"Label"},
-    {kMain, L"Gif_duration", L"Label"},
-    {kMain, L"NeedStart_flag", L"Label"},
-    {kMain, L"ProductSize", L"Label"},
+    {Main, L"Product_config", L"VerticalLayout"},
+    {Main, L"Downloader_id", L"Label"},
+    {Main, L"Site_id", L"Label"},
+    {Main, L"Language_id", L"Label"},
+    {Main, L"Gif_duration", L"Label"},
+    {Main, L"NeedStart_flag", L"Label"},
+    {Main, L"ProductSize", L"Label"},
     // message box, both layouts
-    {kBox, L"closebtn", L"Button"},
-    {kBox, L"minbtn", L"Button"},
-    {kBox, L"btn_yes", L"Button"},
-    {kBox, L"btn_no", L"Button"},
-    {kBox, L"iconimage", L"Label"},
-    {kBox, L"msg_describe", L"Text"},
-    {kBox, L"msg_question", L"Label"},
-    {kBoxDown, L"closebtn", L"Button"},
-    {kBoxDown, L"minbtn", L"Button"},
-    {kBoxDown, L"btn_yes", L"Button"},
-    {kBoxDown, L"btn_no", L"Button"},
-    {kBoxDown, L"iconimage", L"Label"},
-    {kBoxDown, L"msg_describe", L"Text"},
-    {kBoxDown, L"msg_question", L"Label"},
+    {Box, L"closebtn", L"Button"},
+    {Box, L"minbtn", L"Button"},
+    {Box, L"btn_yes", L"Button"},
+    {Box, L"btn_no", L"Button"},
+    {Box, L"iconimage", L"Label"},
+    {Box, L"msg_describe", L"Text"},
+    {Box, L"msg_question", L"Label"},
+    {BoxDown, L"closebtn", L"Button"},
+    {BoxDown, L"minbtn", L"Button"},
+    {BoxDown, L"btn_yes", L"Button"},
+    {BoxDown, L"btn_no", L"Button"},
+    {BoxDown, L"iconimage", L"Label"},
+    {BoxDown, L"msg_describe", L"Text"},
+    {BoxDown, L"msg_question", L"Label"},
     // launch window
-    {kLaunch, L"foreImage", L"VerticalLayout"},
-    {kLaunch, L"version", L"Text"},
+    {Launch, L"foreImage", L"VerticalLayout"},
+    {Launch, L"version", L"Text"},
 };
 
 class SkinLayouts : public ::testing::Test {
@@ -140,27 +140,27 @@ std::string Narrow(const std::wstring& text)
 
 TEST_F(SkinLayouts, EveryNamedControlExistsWithItsKind)
 {
-    for (const NamedControl& row : kNamedControls) {
+    for (const NamedControl& row : NamedControls) {
         uikit::Control* control = Find(row.file, row.name);
         ASSERT_NE(control, nullptr) << Narrow(row.file) << ": no control " << Narrow(row.name);
         EXPECT_EQ(control->GetClass(), row.kind) << Narrow(row.file) << ": " << Narrow(row.name);
     }
-    for (const std::wstring& name : kLicenseControls) {
-        uikit::Control* control = Find(kMain, name);
+    for (const std::wstring& name : LicenseControls) {
+        uikit::Control* control = Find(Main, name);
         ASSERT_NE(control, nullptr) << Narrow(name);
         EXPECT_EQ(control->GetClass(), L"RichEdit") << Narrow(name);
     }
     // The slide dots end after the third: set-up stops at the first missing number.
-    EXPECT_EQ(Find(kMain, L"image_play_option4"), nullptr);
+    EXPECT_EQ(Find(Main, L"image_play_option4"), nullptr);
     // The launch window reacts to no clicks: it has neither button.
-    EXPECT_EQ(Find(kLaunch, L"closebtn"), nullptr);
-    EXPECT_EQ(Find(kLaunch, L"minbtn"), nullptr);
+    EXPECT_EQ(Find(Launch, L"closebtn"), nullptr);
+    EXPECT_EQ(Find(Launch, L"minbtn"), nullptr);
 }
 
 TEST_F(SkinLayouts, NoWindowUsesANameTwice)
 {
     // Lookups by name take the first control of a name; a second one would be unreachable.
-    for (const wchar_t* file : {kMain, kBox, kBoxDown, kLaunch}) {
+    for (const wchar_t* file : {Main, Box, BoxDown, Launch}) {
         std::map<std::wstring, int> seen;
         Root(file)->ForEach([&](uikit::Control* c) {
             if (!c->GetName().empty()) ++seen[c->GetName()];
@@ -171,7 +171,7 @@ TEST_F(SkinLayouts, NoWindowUsesANameTwice)
 
 TEST_F(SkinLayouts, LayoutsBuildWithoutUnknownAttributes)
 {
-    for (const wchar_t* file : {kMain, kBox, kBoxDown, kLaunch, L"License.xml", L"configure/configure.xml"}) {
+    for (const wchar_t* file : {Main, Box, BoxDown, Launch, L"License.xml", L"configure/configure.xml"}) {
         uikit::PaintManager manager;
         std::wstring error;
         std::vector<std::wstring> warnings;
@@ -184,7 +184,7 @@ TEST_F(SkinLayouts, LayoutsBuildWithoutUnknownAttributes)
 TEST_F(SkinLayouts, WindowsDeclareTheirSizesAndFonts)
 {
     uikit::PaintManager main;
-    ASSERT_NE(Build(kMain, &main), nullptr);
+    ASSERT_NE(Build(Main, &main), nullptr);
     EXPECT_EQ(main.GetInitSize(), (uikit::Size{650, 560}));
     EXPECT_EQ(main.GetSizeBox(), (uikit::Rect{4, 4, 6, 6}));
     EXPECT_EQ(main.GetCaptionRect(), (uikit::Rect{0, 0, 0, 310}));
@@ -202,7 +202,7 @@ TEST_F(SkinLayouts, WindowsDeclareTheirSizesAndFonts)
     // The scroll bar defaults come from scrollbar.xml.
     EXPECT_NE(main.GetDefaultAttributeList(L"VScrollBar"), nullptr);
 
-    for (const wchar_t* file : {kBox, kBoxDown}) {
+    for (const wchar_t* file : {Box, BoxDown}) {
         uikit::PaintManager box;
         ASSERT_NE(Build(file, &box), nullptr);
         EXPECT_EQ(box.GetInitSize(), (uikit::Size{452, 190})) << Narrow(file);
@@ -210,7 +210,7 @@ TEST_F(SkinLayouts, WindowsDeclareTheirSizesAndFonts)
     }
 
     uikit::PaintManager launch;
-    ASSERT_NE(Build(kLaunch, &launch), nullptr);
+    ASSERT_NE(Build(Launch, &launch), nullptr);
     EXPECT_EQ(launch.GetInitSize(), (uikit::Size{320, 320}));
     EXPECT_TRUE(launch.IsTransparent());
     EXPECT_EQ(launch.GetCaptionRect().bottom, 320);
@@ -219,9 +219,9 @@ TEST_F(SkinLayouts, WindowsDeclareTheirSizesAndFonts)
 
 TEST_F(SkinLayouts, MainWindowPagesSitWhereThePagesLogicExpects)
 {
-    auto* main = FindAs<uikit::TabLayout>(kMain, L"main_tablayout");
-    auto* page = FindAs<uikit::TabLayout>(kMain, L"page_layout");
-    auto* set = FindAs<uikit::TabLayout>(kMain, L"set_layout");
+    auto* main = FindAs<uikit::TabLayout>(Main, L"main_tablayout");
+    auto* page = FindAs<uikit::TabLayout>(Main, L"page_layout");
+    auto* set = FindAs<uikit::TabLayout>(Main, L"set_layout");
     ASSERT_TRUE(main && page && set);
     ASSERT_EQ(main->GetCount(), 3);
     ASSERT_EQ(page->GetCount(), 2);
@@ -234,44 +234,55 @@ TEST_F(SkinLayouts, MainWindowPagesSitWhereThePagesLogicExpects)
         const wchar_t* name;
         uikit::Control* page;
     } placement[] = {
-        {L"backgroudlayout", main->GetItemAt(0)},      {L"set_layout", main->GetItemAt(0)},
-        {L"image_play", main->GetItemAt(1)},           {L"install_progress", main->GetItemAt(1)},
-        {L"install_label", main->GetItemAt(1)},        {L"install_minbtn", main->GetItemAt(1)},
-        {L"image_play_option1", Find(kMain, L"image_play")},
-        {L"license_english", main->GetItemAt(2)},      {L"Product_config", main->GetItemAt(2)},
-        {L"install_btn", page->GetItemAt(0)},          {L"license_checkbox", page->GetItemAt(0)},
-        {L"license_link", page->GetItemAt(0)},         {L"install_setting", page->GetItemAt(0)},
-        {L"text_startshortcut", page->GetItemAt(1)},   {L"start_app", page->GetItemAt(1)},
-        {L"img_warning", page->GetItemAt(1)},          {L"text_fail_advice", page->GetItemAt(1)},
-        {L"text_fail_retry", Find(kMain, L"backgroudlayout")},
-        {L"anima_text_1", Find(kMain, L"backgroudlayout")},
-        {L"license_text", set->GetItemAt(0)},          {L"license_text_layout", set->GetItemAt(0)},
-        {L"language_combox", set->GetItemAt(1)},       {L"install_file_path_edit", set->GetItemAt(1)},
-        {L"browser_btn", set->GetItemAt(1)},           {L"space_need", set->GetItemAt(1)},
-        {L"space_free", set->GetItemAt(1)},            {L"agree_improvement_checkbox", set->GetItemAt(1)},
+        {L"backgroudlayout", main->GetItemAt(0)},
+        {L"set_layout", main->GetItemAt(0)},
+        {L"image_play", main->GetItemAt(1)},
+        {L"install_progress", main->GetItemAt(1)},
+        {L"install_label", main->GetItemAt(1)},
+        {L"install_minbtn", main->GetItemAt(1)},
+        {L"image_play_option1", Find(Main, L"image_play")},
+        {L"license_english", main->GetItemAt(2)},
+        {L"Product_config", main->GetItemAt(2)},
+        {L"install_btn", page->GetItemAt(0)},
+        {L"license_checkbox", page->GetItemAt(0)},
+        {L"license_link", page->GetItemAt(0)},
+        {L"install_setting", page->GetItemAt(0)},
+        {L"text_startshortcut", page->GetItemAt(1)},
+        {L"start_app", page->GetItemAt(1)},
+        {L"img_warning", page->GetItemAt(1)},
+        {L"text_fail_advice", page->GetItemAt(1)},
+        {L"text_fail_retry", Find(Main, L"backgroudlayout")},
+        {L"anima_text_1", Find(Main, L"backgroudlayout")},
+        {L"license_text", set->GetItemAt(0)},
+        {L"license_text_layout", set->GetItemAt(0)},
+        {L"language_combox", set->GetItemAt(1)},
+        {L"install_file_path_edit", set->GetItemAt(1)},
+        {L"browser_btn", set->GetItemAt(1)},
+        {L"space_need", set->GetItemAt(1)},
+        {L"space_free", set->GetItemAt(1)},
+        {L"agree_improvement_checkbox", set->GetItemAt(1)},
     };
     for (const auto& p : placement) {
-        EXPECT_TRUE(IsInside(Find(kMain, p.name), p.page)) << Narrow(p.name);
+        EXPECT_TRUE(IsInside(Find(Main, p.name), p.page)) << Narrow(p.name);
     }
     // The setting page's band is 360 high: the folded window shows exactly it.
-    EXPECT_EQ(Find(kMain, L"backgroudlayout")->GetFixedHeight(), 360);
-    EXPECT_EQ(Find(kMain, L"license_text_layout")->GetFixedHeight(), 1590);
+    EXPECT_EQ(Find(Main, L"backgroudlayout")->GetFixedHeight(), 360);
+    EXPECT_EQ(Find(Main, L"license_text_layout")->GetFixedHeight(), 1590);
     // The row of the space labels is hidden, as are the failure controls and the captions.
-    EXPECT_FALSE(Find(kMain, L"space_need")->GetParent()->IsVisible());
+    EXPECT_FALSE(Find(Main, L"space_need")->GetParent()->IsVisible());
     for (const wchar_t* hidden : {L"text_fail_retry", L"text_fail_advice", L"img_warning", L"anima_text_1",
                                   L"anima_text_5", L"Product_config"}) {
-        EXPECT_FALSE(Find(kMain, hidden)->IsVisible()) << Narrow(hidden);
+        EXPECT_FALSE(Find(Main, hidden)->IsVisible()) << Narrow(hidden);
     }
 }
 
 TEST_F(SkinLayouts, LanguageComboListsTheTwentyLanguagesWithThreeHidden)
 {
-    const wchar_t* const names[] = {L"English",  L"日本語",   L"简体中文",         L"Español", L"Deutsch",
-                                    L"Français", L"Русский",  L"Português",        L"العربية", L"Italiano",
-                                    L"繁體中文", L"한국어",   L"Nederlands",       L"Bahasa Indonesia",
-                                    L"Türkçe",   L"हिंदी",     L"ภาษาไทย",          L"Bahasa Melayu",
-                                    L"Svenska",  L"Čeština"};
-    auto* combo = FindAs<uikit::Combo>(kMain, L"language_combox");
+    const wchar_t* const names[] = {L"English",  L"日本語",  L"简体中文",      L"Español",          L"Deutsch",
+                                    L"Français", L"Русский", L"Português",     L"العربية",          L"Italiano",
+                                    L"繁體中文", L"한국어",  L"Nederlands",    L"Bahasa Indonesia", L"Türkçe",
+                                    L"हिंदी",     L"ภาษาไทย", L"Bahasa Melayu", L"Svenska",          L"Čeština"};
+    auto* combo = FindAs<uikit::Combo>(Main, L"language_combox");
     ASSERT_NE(combo, nullptr);
     ASSERT_EQ(combo->GetCount(), 20);
     for (int i = 0; i < 20; ++i) {
@@ -290,7 +301,7 @@ TEST_F(SkinLayouts, SlideDotsAreOneGroupOnTheirRow)
 {
     std::wstring group;
     for (int n = 1; n <= 3; ++n) {
-        auto* dot = FindAs<uikit::Option>(kMain, L"image_play_option" + std::to_wstring(n));
+        auto* dot = FindAs<uikit::Option>(Main, L"image_play_option" + std::to_wstring(n));
         ASSERT_NE(dot, nullptr) << n;
         EXPECT_FALSE(dot->GetGroup().empty());
         if (n == 1) group = dot->GetGroup();
@@ -305,20 +316,21 @@ TEST_F(SkinLayouts, OnlyTheExpectedInstallPageTextsReachMainWindowControls)
     // The language switch copies every install-page label to the main window's control of the same
     // name; with the shipped files exactly these have one.
     const std::set<std::wstring> expected = {
-        L"select_language_text", L"install_btn", L"install_setting", L"license_link", L"browser_btn",
-        L"space_need", L"space_free", L"install_label", L"install_path_text", L"install_minbtn",
-        L"start_app", L"agree_improvement", L"text_fail_retry", L"text_fail_advice", L"anima_text_1",
-        L"anima_text_2", L"anima_text_3", L"anima_text_4", L"anima_text_5"};
+        L"select_language_text", L"install_btn",      L"install_setting", L"license_link",
+        L"browser_btn",          L"space_need",       L"space_free",      L"install_label",
+        L"install_path_text",    L"install_minbtn",   L"start_app",       L"agree_improvement",
+        L"text_fail_retry",      L"text_fail_advice", L"anima_text_1",    L"anima_text_2",
+        L"anima_text_3",         L"anima_text_4",     L"anima_text_5"};
     std::set<std::wstring> reached;
-    for (const std::wstring& key : kInstallPageKeys) {
-        if (Find(kMain, key) != nullptr) reached.insert(key);
+    for (const std::wstring& key : InstallPageKeys) {
+        if (Find(Main, key) != nullptr) reached.insert(key);
     }
     EXPECT_EQ(reached, expected);
 }
 
 TEST_F(SkinLayouts, MessageBoxesKeepTheQuestionAndMinimiseHidden)
 {
-    for (const wchar_t* file : {kBox, kBoxDown}) {
+    for (const wchar_t* file : {Box, BoxDown}) {
         EXPECT_FALSE(Find(file, L"msg_question")->IsVisible()) << Narrow(file);
         EXPECT_FALSE(Find(file, L"minbtn")->IsVisible()) << Narrow(file);
         EXPECT_TRUE(Find(file, L"btn_yes")->IsVisible()) << Narrow(file);
@@ -327,16 +339,16 @@ TEST_F(SkinLayouts, MessageBoxesKeepTheQuestionAndMinimiseHidden)
 
 TEST_F(SkinLayouts, LaunchWindowShowsTheProductAndTheFirstFrame)
 {
-    EXPECT_EQ(Find(kLaunch, L"version")->GetText(), L"Veskarodin Korvane");
-    EXPECT_EQ(Find(kLaunch, L"foreImage")->GetBkImage(), L"skin/gif/bg00.png");
-    EXPECT_TRUE(IsInside(Find(kLaunch, L"version"), Find(kLaunch, L"foreImage")));
+    EXPECT_EQ(Find(Launch, L"version")->GetText(), L"Veskarodin Korvane");
+    EXPECT_EQ(Find(Launch, L"foreImage")->GetBkImage(), L"skin/gif/bg00.png");
+    EXPECT_TRUE(IsInside(Find(Launch, L"version"), Find(Launch, L"foreImage")));
 }
 
 TEST_F(SkinLayouts, ProductNameAndAccentOfTheFirstBrand)
 {
-    EXPECT_EQ(Find(kMain, L"text_product_name")->GetText(), L"{f 17}Veskarodin Korvane{/f}");
-    EXPECT_EQ(Find(kMain, L"install_setting")->GetClass(), L"Button");
-    auto* combo = FindAs<uikit::Combo>(kMain, L"language_combox");
+    EXPECT_EQ(Find(Main, L"text_product_name")->GetText(), L"{f 17}Veskarodin Korvane{/f}");
+    EXPECT_EQ(Find(Main, L"install_setting")->GetClass(), L"Button");
+    auto* combo = FindAs<uikit::Combo>(Main, L"language_combox");
     ASSERT_NE(combo, nullptr);
     EXPECT_EQ(combo->GetItemStyle().font, 23);
     // install_setting's text colour is the accent; read back from the layout text.
@@ -381,7 +393,7 @@ TEST_F(SkinLayouts, EmbeddedDescriptorHoldsTheFirstBrandsLabelsInOrder)
         {L"product_url_chinesesimp", L""},
         {L"product_url_chinesetrad", L""},
     };
-    auto* config = FindAs<uikit::ContainerControl>(kMain, L"Product_config");
+    auto* config = FindAs<uikit::ContainerControl>(Main, L"Product_config");
     ASSERT_NE(config, nullptr);
     ASSERT_EQ(config->GetCount(), static_cast<int>(std::size(expected)));
     for (int i = 0; i < config->GetCount(); ++i) {
@@ -390,19 +402,19 @@ TEST_F(SkinLayouts, EmbeddedDescriptorHoldsTheFirstBrandsLabelsInOrder)
     }
     // The first brand takes the first candidate that is not on a CDN, and the extra URL names a
     // Windows installer.
-    const std::wstring url = Find(kMain, L"Download_url")->GetText();
-    const std::wstring extra = Find(kMain, L"Extra_download_url")->GetText();
+    const std::wstring url = Find(Main, L"Download_url")->GetText();
+    const std::wstring extra = Find(Main, L"Extra_download_url")->GetText();
     EXPECT_FALSE(FuntionImpl::IsCdnUrlW(url));
     EXPECT_FALSE(FuntionImpl::IsCdnUrlW(extra));
     EXPECT_TRUE(FuntionImpl::EndsWithExe(extra));
-    EXPECT_EQ(Find(kMain, L"product_url_korean"), nullptr);
+    EXPECT_EQ(Find(Main, L"product_url_korean"), nullptr);
 }
 
 TEST_F(SkinLayouts, LicenceControlsHoldTwentyDistinctReadOnlyTexts)
 {
     std::set<std::wstring> texts;
-    for (const std::wstring& name : kLicenseControls) {
-        auto* rich = FindAs<uikit::RichEdit>(kMain, name);
+    for (const std::wstring& name : LicenseControls) {
+        auto* rich = FindAs<uikit::RichEdit>(Main, name);
         ASSERT_NE(rich, nullptr) << Narrow(name);
         EXPECT_TRUE(rich->IsReadOnly()) << Narrow(name);
         const std::wstring text = rich->GetText();
@@ -410,5 +422,5 @@ TEST_F(SkinLayouts, LicenceControlsHoldTwentyDistinctReadOnlyTexts)
         EXPECT_NE(text.find(L"Veskarodin Korvane"), std::wstring::npos) << Narrow(name);
         texts.insert(text);
     }
-    EXPECT_EQ(texts.size(), kLicenseControls.size());
+    EXPECT_EQ(texts.size(), LicenseControls.size());
 }

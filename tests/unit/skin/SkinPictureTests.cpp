@@ -59,10 +59,10 @@ TEST_F(SkinPictures, PicturesTheProgramNamesInCode)
         int width;
         int height;
     } pictures[] = {
-        {L"skin/anima/1.png", 650, 300},           {L"skin/anima/2.png", 650, 300},
-        {L"skin/anima/3.png", 650, 300},           {L"skin/backgroud_complete.png", 650, 360},
-        {L"skin/message_help.png", 40, 40},        {L"skin/message_exclamation.png", 40, 40},
-        {L"skin/waiting.png", 320, 320},           {L"skin/logo_running.png", 64, 64},
+        {L"skin/anima/1.png", 650, 300},    {L"skin/anima/2.png", 650, 300},
+        {L"skin/anima/3.png", 650, 300},    {L"skin/backgroud_complete.png", 650, 360},
+        {L"skin/message_help.png", 40, 40}, {L"skin/message_exclamation.png", 40, 40},
+        {L"skin/waiting.png", 320, 320},    {L"skin/logo_running.png", 64, 64},
     };
     for (const auto& p : pictures) {
         const uikit::Bitmap* bitmap = Picture(p.path);

@@ -13,7 +13,7 @@
 
 namespace uikit {
 class PaintManager;
-}
+}  // namespace uikit
 
 namespace skin_test {
 
@@ -35,9 +35,9 @@ bool IsInside(const uikit::Control* control, const uikit::Control* ancestor);
 std::wstring Widen(const std::string& ascii);
 
 // The 20 language files and licence controls in LanguageIndex order, and the keys of the two pages.
-extern const std::vector<std::wstring> kLanguageFiles;
-extern const std::vector<std::wstring> kLicenseControls;
-extern const std::vector<std::wstring> kInstallPageKeys;
-extern const std::vector<std::wstring> kMessagePageKeys;
+extern const std::vector<std::wstring> LanguageFiles;
+extern const std::vector<std::wstring> LicenseControls;
+extern const std::vector<std::wstring> InstallPageKeys;
+extern const std::vector<std::wstring> MessagePageKeys;
 
 }  // namespace skin_test

@@ -27,8 +27,7 @@ size_t onHeader(char* data, size_t size, size_t count, void* user)
         const std::size_t colon = line.find(':');
         if (colon != std::string::npos) {
             std::string value = line.substr(colon + 1);
-            while (!value.empty() && (value.front() == ' ' || value.front() == '\t'))
-                value.erase(0, 1);
+            while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.erase(0, 1);
             while (!value.empty() && (value.back() == '\r' || value.back() == '\n' || value.back() == ' '))
                 value.pop_back();
             result->headers.emplace_back(line.substr(0, colon), value);
@@ -67,25 +66,20 @@ FetchResult fetch(const std::string& url, const FetchOptions& options, CURL* han
     curl_easy_setopt(h, CURLOPT_NOPROXY, "*");
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!options.caFile.empty())
-        curl_easy_setopt(h, CURLOPT_CAINFO, options.caFile.c_str());
-    if (options.method == "HEAD")
-        curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
+    if (!options.caFile.empty()) curl_easy_setopt(h, CURLOPT_CAINFO, options.caFile.c_str());
+    if (options.method == "HEAD") curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
     if (options.method == "POST") {
         curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(options.postBody.size()));
         curl_easy_setopt(h, CURLOPT_POSTFIELDS, options.postBody.data());
     }
-    if (!options.range.empty())
-        curl_easy_setopt(h, CURLOPT_RANGE, options.range.c_str());
+    if (!options.range.empty()) curl_easy_setopt(h, CURLOPT_RANGE, options.range.c_str());
     if (options.follow) {
         curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
         curl_easy_setopt(h, CURLOPT_MAXREDIRS, options.maxRedirects);
     }
-    if (options.timeoutMs > 0)
-        curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, options.timeoutMs);
+    if (options.timeoutMs > 0) curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, options.timeoutMs);
     curl_slist* list = nullptr;
-    for (const auto& line : options.headers)
-        list = curl_slist_append(list, line.c_str());
+    for (const auto& line : options.headers) list = curl_slist_append(list, line.c_str());
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, list);
 
     result.code = curl_easy_perform(h);

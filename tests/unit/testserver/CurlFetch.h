@@ -14,16 +14,16 @@ struct FetchOptions {
     std::vector<std::string> headers;  // "Name: value"
     bool follow = false;
     long maxRedirects = 10;
-    long timeoutMs = 0;   // 0 = none
-    std::string caFile;   // peer verification is always on
+    long timeoutMs = 0;  // 0 = none
+    std::string caFile;  // peer verification is always on
 };
 
 struct FetchResult {
     CURLcode code = CURLE_OK;
     long status = 0;
     std::string body;
-    std::string headerText;           // every header block received, as sent
-    testsupport::HttpHeaders headers; // the last block's header lines
+    std::string headerText;            // every header block received, as sent
+    testsupport::HttpHeaders headers;  // the last block's header lines
     long redirects = 0;
     std::string effectiveUrl;
 

@@ -23,10 +23,10 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr std::uint64_t kSize = 1000;
-constexpr std::uint64_t kSeed = 5;
+constexpr std::uint64_t Size = 1000;
+constexpr std::uint64_t Seed = 5;
 
-std::string bytesOf(std::uint64_t first, std::uint64_t count, std::uint64_t seed = kSeed)
+std::string bytesOf(std::uint64_t first, std::uint64_t count, std::uint64_t seed = Seed)
 {
     return generatedBytes(seed, first, static_cast<std::size_t>(count));
 }
@@ -60,7 +60,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(server.start()) << server.lastError();
-        server.addGenerated("/f", kSize, kSeed);
+        server.addGenerated("/f", Size, Seed);
     }
 
     TestHttpServer server;
@@ -193,11 +193,14 @@ TEST_F(TestHttpServerTest, EachFaultIsSeenByTheClient)
         {"ignore range", fault([](HttpFault& f) { f.ignoreRange = true; }), ranged("10-19"),
          [](const FetchResult& r) {
              EXPECT_EQ(r.status, 200);
-             EXPECT_EQ(r.body, bytesOf(0, kSize));
+             EXPECT_EQ(r.body, bytesOf(0, Size));
              EXPECT_FALSE(hasHeader(r.headers, "Content-Range"));
              EXPECT_FALSE(hasHeader(r.headers, "Accept-Ranges"));
          }},
-        {"error status with body", fault([](HttpFault& f) { f.errorStatus = 503; f.errorBody = "<html>busy</html>"; }),
+        {"error status with body", fault([](HttpFault& f) {
+             f.errorStatus = 503;
+             f.errorBody = "<html>busy</html>";
+         }),
          ranged("10-19"),
          [](const FetchResult& r) {
              EXPECT_EQ(r.code, CURLE_OK);
@@ -210,22 +213,27 @@ TEST_F(TestHttpServerTest, EachFaultIsSeenByTheClient)
              EXPECT_NE(r.body.find("<h1>404 Not Found</h1>"), std::string::npos);
              EXPECT_EQ(r.header("Content-Type"), "text/html");
          }},
-        {"stall before headers", fault([](HttpFault& f) { f.stallBeforeHeaders = HttpFault::kUntilStop; }), ranged("", 300),
+        {"stall before headers", fault([](HttpFault& f) { f.stallBeforeHeaders = HttpFault::UntilStop; }),
+         ranged("", 300),
          [](const FetchResult& r) {
              EXPECT_EQ(r.code, CURLE_OPERATION_TIMEDOUT);
              EXPECT_EQ(r.status, 0);
          }},
-        {"stall after headers", fault([](HttpFault& f) { f.stallAfterHeaders = HttpFault::kUntilStop; }), ranged("", 300),
+        {"stall after headers", fault([](HttpFault& f) { f.stallAfterHeaders = HttpFault::UntilStop; }),
+         ranged("", 300),
          [](const FetchResult& r) {
              EXPECT_EQ(r.code, CURLE_OPERATION_TIMEDOUT);
              EXPECT_EQ(r.status, 200);
              EXPECT_TRUE(r.body.empty());
          }},
-        {"short stall, then the answer", fault([](HttpFault& f) { f.stallBeforeHeaders = 100ms; f.stallAfterHeaders = 100ms; }),
+        {"short stall, then the answer", fault([](HttpFault& f) {
+             f.stallBeforeHeaders = 100ms;
+             f.stallAfterHeaders = 100ms;
+         }),
          ranged(""),
          [](const FetchResult& r) {
              EXPECT_EQ(r.code, CURLE_OK);
-             EXPECT_EQ(r.body, bytesOf(0, kSize));
+             EXPECT_EQ(r.body, bytesOf(0, Size));
          }},
         {"drop after N body bytes", fault([](HttpFault& f) { f.dropAfterBodyBytes = 100; }), ranged(""),
          [](const FetchResult& r) {
@@ -250,7 +258,7 @@ TEST_F(TestHttpServerTest, EachFaultIsSeenByTheClient)
              EXPECT_EQ(r.code, CURLE_OK);
              EXPECT_FALSE(hasHeader(r.headers, "Content-Length"));
              EXPECT_EQ(r.header("Connection"), "close");
-             EXPECT_EQ(r.body, bytesOf(0, kSize));
+             EXPECT_EQ(r.body, bytesOf(0, Size));
          }},
         {"wrong Content-Range", fault([](HttpFault& f) { f.wrongContentRange = true; }), ranged("10-19"),
          [](const FetchResult& r) {
@@ -280,8 +288,7 @@ TEST_F(TestHttpServerTest, FaultForTheFirstRequestsOnlyThenBehaves)
     failing.onlyFirstRequests = 2;
     server.setFault("/f", failing);
     std::vector<long> statuses;
-    for (int i = 0; i < 4; ++i)
-        statuses.push_back(fetch(server.url("/f")).status);
+    for (int i = 0; i < 4; ++i) statuses.push_back(fetch(server.url("/f")).status);
     EXPECT_EQ(statuses, (std::vector<long>{500, 500, 200, 200}));
     const auto records = server.requestsFor("/f");
     ASSERT_EQ(records.size(), 4u);
@@ -295,9 +302,9 @@ TEST_F(TestHttpServerTest, BumpedGenerationServesOtherBytes)
     const std::uint64_t seed = server.bumpGeneration("/f");
     EXPECT_EQ(server.contentSeed("/f"), seed);
     const std::string after = fetch(server.url("/f")).body;
-    EXPECT_EQ(before, bytesOf(0, kSize));
+    EXPECT_EQ(before, bytesOf(0, Size));
     EXPECT_NE(after, before);
-    EXPECT_EQ(after, bytesOf(0, kSize, seed));
+    EXPECT_EQ(after, bytesOf(0, Size, seed));
 }
 
 TEST(HttpTokenBucket, LetsThroughNoMoreThanTheRateOverSimulatedTime)
@@ -324,7 +331,7 @@ TEST_F(TestHttpServerTest, StopEndsStallsAndSlowTransfers)
 {
     server.addGenerated("/slow", 1 << 20, 3);
     HttpFault stall, slow;
-    stall.stallAfterHeaders = HttpFault::kUntilStop;
+    stall.stallAfterHeaders = HttpFault::UntilStop;
     slow.throttleBytesPerSecond = 1024;
     server.setFault("/f", stall);
     server.setFault("/slow", slow);
@@ -337,8 +344,7 @@ TEST_F(TestHttpServerTest, StopEndsStallsAndSlowTransfers)
     b.join();
     EXPECT_NE(stalled.code, CURLE_OK);
     EXPECT_NE(throttled.code, CURLE_OK);
-    for (const HttpRecord& r : server.requests())
-        EXPECT_FALSE(r.complete) << r.path;
+    for (const HttpRecord& r : server.requests()) EXPECT_FALSE(r.complete) << r.path;
     EXPECT_EQ(server.openConnections(), 0u);
 }
 
@@ -384,8 +390,7 @@ TEST_F(TestHttpServerTest, RedirectsAreFollowedByTheClient)
     follow.method = "HEAD";
     const FetchResult probe = fetch(server.url("/chain"), follow);
     std::size_t blocks = 0;
-    for (std::size_t at = 0; (at = probe.headerText.find("HTTP/1.1 307", at)) != std::string::npos; ++at)
-        ++blocks;
+    for (std::size_t at = 0; (at = probe.headerText.find("HTTP/1.1 307", at)) != std::string::npos; ++at) ++blocks;
     EXPECT_EQ(blocks, 4u);
     EXPECT_EQ(probe.header("Location"), "");
     EXPECT_EQ(probe.header("Content-Length"), "11");
@@ -436,37 +441,33 @@ TEST(TestHttpServerTls, ServesHttpsWithATestCaAndIsRefusedByAClientThatDoesNotTr
 
 TEST_F(TestHttpServerTest, ServesTwentyConnectionsAtOnce)
 {
-    constexpr std::size_t kClients = 20;
+    constexpr std::size_t Clients = 20;
     // Each answer waits until every client's request is in: a server that served one connection at a
     // time would answer 503.
     server.addHandler("/barrier", [this](const HttpRequest&) {
         HttpResponse response;
-        if (!server.waitForRequests(kClients, 30s))
-            response.status = 503;
+        if (!server.waitForRequests(Clients, 30s)) response.status = 503;
         response.body = "together";
         return response;
     });
-    std::vector<FetchResult> results(kClients);
+    std::vector<FetchResult> results(Clients);
     std::vector<std::thread> clients;
-    for (std::size_t i = 0; i < kClients; ++i)
+    for (std::size_t i = 0; i < Clients; ++i)
         clients.emplace_back([&, i] { results[i] = fetch(server.url("/barrier")); });
-    for (auto& t : clients)
-        t.join();
+    for (auto& t : clients) t.join();
     std::set<std::uint64_t> connections;
     for (const FetchResult& r : results) {
         EXPECT_EQ(r.status, 200);
         EXPECT_EQ(r.body, "together");
     }
-    for (const HttpRecord& r : server.requests())
-        connections.insert(r.connectionId);
-    EXPECT_EQ(connections.size(), kClients);
+    for (const HttpRecord& r : server.requests()) connections.insert(r.connectionId);
+    EXPECT_EQ(connections.size(), Clients);
 }
 
 TEST_F(TestHttpServerTest, KeepsConnectionsAliveUntilTheClientAsksToClose)
 {
     CurlHandle handle;
-    for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(fetch(server.url("/f"), {}, handle.get()).status, 200);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(fetch(server.url("/f"), {}, handle.get()).status, 200);
     FetchOptions closing;
     closing.headers = {"Connection: close"};
     EXPECT_EQ(fetch(server.url("/f"), closing, handle.get()).header("Connection"), "close");
@@ -474,8 +475,7 @@ TEST_F(TestHttpServerTest, KeepsConnectionsAliveUntilTheClientAsksToClose)
 
     const auto records = server.requests();
     ASSERT_EQ(records.size(), 5u);
-    for (int i = 1; i < 4; ++i)
-        EXPECT_EQ(records[i].connectionId, records[0].connectionId);
+    for (int i = 1; i < 4; ++i) EXPECT_EQ(records[i].connectionId, records[0].connectionId);
     EXPECT_NE(records[4].connectionId, records[0].connectionId);
     EXPECT_EQ(server.connectionsAccepted(), 2u);
 }

@@ -41,8 +41,8 @@ using testsupport::TestSigner;
 using testsupport::TestSignOptions;
 using Bytes = std::vector<uint8_t>;
 
-const std::string kPublisher = "Veskarodin Software Ltd.";
-const std::wstring kPublisherW = L"Veskarodin Software Ltd.";
+const std::string Publisher = "Veskarodin Software Ltd.";
+const std::wstring PublisherW = L"Veskarodin Software Ltd.";
 
 fs::path& baseFolder()
 {
@@ -66,9 +66,12 @@ public:
         fs::remove_all(baseFolder(), ec);
     }
 };
-const auto* const kEnvironment = ::testing::AddGlobalTestEnvironment(new TrustEnvironment);
+const auto* const Environment = ::testing::AddGlobalTestEnvironment(new TrustEnvironment);
 
-std::string filePath(const std::string& name) { return (baseFolder() / "files" / name).string(); }
+std::string filePath(const std::string& name)
+{
+    return (baseFolder() / "files" / name).string();
+}
 
 // The system code passes Windows paths; Z: is the host's whole file system.
 std::wstring windowsPath(const std::string& host)
@@ -78,7 +81,10 @@ std::wstring windowsPath(const std::string& host)
     return out;
 }
 
-TrustVerdict verify(const std::string& host) { return platform::trust().verifyFile(windowsPath(host)); }
+TrustVerdict verify(const std::string& host)
+{
+    return platform::trust().verifyFile(windowsPath(host));
+}
 
 Bytes readFile(const std::string& path)
 {
@@ -87,7 +93,10 @@ Bytes readFile(const std::string& path)
     return bytes;
 }
 
-uint32_t le32(const Bytes& b, size_t at) { return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (uint32_t{b[at + 3]} << 24); }
+uint32_t le32(const Bytes& b, size_t at)
+{
+    return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (uint32_t{b[at + 3]} << 24);
+}
 
 void putLe32(Bytes& b, size_t at, uint32_t v)
 {
@@ -165,8 +174,10 @@ private:
         recipes_["text.exe"] = [this] { add("text.exe", Bytes{'h', 'e', 'l', 'l', 'o', '\n'}); };
         recipes_["empty.exe"] = [this] { add("empty.exe", Bytes{}); };
 
-        auto byCa = [this](TestCertificateOptions options) { return ca().issueCodeSigning(kPublisher, options); };
-        auto withRoot = [this](const char* hash) { return TestSignOptions{hash, "Korvane test program", ca().rootPem()}; };
+        auto byCa = [this](TestCertificateOptions options) { return ca().issueCodeSigning(Publisher, options); };
+        auto withRoot = [this](const char* hash) {
+            return TestSignOptions{hash, "Korvane test program", ca().rootPem()};
+        };
         TestCertificateOptions expired, notYetValid, noCodeSigning;
         expired.notBeforeDays = -30;
         expired.notAfterDays = -1;
@@ -174,36 +185,55 @@ private:
         notYetValid.notAfterDays = 30;
         noCodeSigning.codeSigningUsage = false;
 
-        signed_("sha256.exe", "unsigned.exe", [this] { return leaf(); }, [=] { return withRoot("sha256"); });
-        signed_("sha1.exe", "unsigned.exe", [this] { return leaf(); }, [=] { return withRoot("sha1"); });
-        signed_("pe32plus.exe", "unsigned64.exe", [this] { return leaf(); }, [=] { return withRoot("sha256"); });
-        signed_("no-root-embedded.exe", "unsigned.exe", [this] { return leaf(); }, [] { return TestSignOptions{}; });
-        signed_("intermediate.exe", "unsigned.exe", [this] { return intermediate().issueCodeSigning(kPublisher); },
-                [=] { return withRoot("sha256"); });
-        signed_("intermediate-missing.exe", "unsigned.exe",
-                [this] {
-                    TestCertificate c = intermediate().issueCodeSigning(kPublisher);
-                    c.chainPem = c.certPem;
-                    return c;
-                },
-                [] { return TestSignOptions{}; });
-        signed_("untrusted-ca.exe", "unsigned.exe", [this] { return other().issueCodeSigning(kPublisher); },
-                [this] { return TestSignOptions{"sha256", "Korvane test program", other().rootPem()}; });
-        signed_("unknown-issuer.exe", "unsigned.exe", [this] { return other().issueCodeSigning(kPublisher); },
-                [] { return TestSignOptions{}; });
-        signed_("expired.exe", "unsigned.exe", [=] { return byCa(expired); }, [=] { return withRoot("sha256"); });
-        signed_("not-yet-valid.exe", "unsigned.exe", [=] { return byCa(notYetValid); }, [=] { return withRoot("sha256"); });
-        signed_("no-code-signing.exe", "unsigned.exe", [=] { return byCa(noCodeSigning); }, [=] { return withRoot("sha256"); });
-        signed_("self-signed.exe", "unsigned.exe", [] { return TestCa::selfSignedCodeSigning(kPublisher); },
-                [] { return TestSignOptions{}; });
+        signed_(
+            "sha256.exe", "unsigned.exe", [this] { return leaf(); }, [=] { return withRoot("sha256"); });
+        signed_(
+            "sha1.exe", "unsigned.exe", [this] { return leaf(); }, [=] { return withRoot("sha1"); });
+        signed_(
+            "pe32plus.exe", "unsigned64.exe", [this] { return leaf(); }, [=] { return withRoot("sha256"); });
+        signed_(
+            "no-root-embedded.exe", "unsigned.exe", [this] { return leaf(); }, [] { return TestSignOptions{}; });
+        signed_(
+            "intermediate.exe", "unsigned.exe", [this] { return intermediate().issueCodeSigning(Publisher); },
+            [=] { return withRoot("sha256"); });
+        signed_(
+            "intermediate-missing.exe", "unsigned.exe",
+            [this] {
+                TestCertificate c = intermediate().issueCodeSigning(Publisher);
+                c.chainPem = c.certPem;
+                return c;
+            },
+            [] { return TestSignOptions{}; });
+        signed_(
+            "untrusted-ca.exe", "unsigned.exe", [this] { return other().issueCodeSigning(Publisher); },
+            [this] {
+                return TestSignOptions{"sha256", "Korvane test program", other().rootPem()};
+            });
+        signed_(
+            "unknown-issuer.exe", "unsigned.exe", [this] { return other().issueCodeSigning(Publisher); },
+            [] { return TestSignOptions{}; });
+        signed_(
+            "expired.exe", "unsigned.exe", [=] { return byCa(expired); }, [=] { return withRoot("sha256"); });
+        signed_(
+            "not-yet-valid.exe", "unsigned.exe", [=] { return byCa(notYetValid); }, [=] { return withRoot("sha256"); });
+        signed_(
+            "no-code-signing.exe", "unsigned.exe", [=] { return byCa(noCodeSigning); },
+            [=] { return withRoot("sha256"); });
+        signed_(
+            "self-signed.exe", "unsigned.exe", [] { return TestCa::selfSignedCodeSigning(Publisher); },
+            [] { return TestSignOptions{}; });
         // Trusted CA, the publisher's common name, another company: the verifier reports both names.
         TestCertificateOptions otherCompany;
         otherCompany.organization = "Other Corp";
-        signed_("impostor.exe", "unsigned.exe", [=] { return byCa(otherCompany); }, [=] { return withRoot("sha256"); });
-        signed_("unicode.exe", "unsigned.exe", [this] { return ca().issueCodeSigning(u8"Вескародин Ünïcode 株式会社 \U0001F600"); },
-                [=] { return withRoot("sha256"); });
+        signed_(
+            "impostor.exe", "unsigned.exe", [=] { return byCa(otherCompany); }, [=] { return withRoot("sha256"); });
+        signed_(
+            "unicode.exe", "unsigned.exe",
+            [this] { return ca().issueCodeSigning(u8"Вескародин Ünïcode 株式会社 \U0001F600"); },
+            [=] { return withRoot("sha256"); });
 
-        signed_("large.exe", "unsigned-large.exe", [this] { return leaf(); }, [=] { return withRoot("sha256"); });
+        signed_(
+            "large.exe", "unsigned-large.exe", [this] { return leaf(); }, [=] { return withRoot("sha256"); });
         recipes_["large-flipped.exe"] = [this] {
             Bytes bytes = readFile(path("large.exe"));
             if (bytes.size() < 0x200000) return;
@@ -211,7 +241,8 @@ private:
             add("large-flipped.exe", bytes);
         };
 
-        mutated("code-flipped.exe", [](Bytes& b, const SignedLayout&) { b[0x401] ^= 0x01; });  // the first section's code
+        mutated("code-flipped.exe",
+                [](Bytes& b, const SignedLayout&) { b[0x401] ^= 0x01; });  // the first section's code
         mutated("checksum-changed.exe", [](Bytes& b, const SignedLayout& l) { b[l.checksum] ^= 0x5A; });
         mutated("appended.exe", [](Bytes& b, const SignedLayout&) { b.insert(b.end(), 8, 0); });
         mutated("signature-flipped.exe", [](Bytes& b, const SignedLayout& l) { b[l.derEnd - 10] ^= 0x01; });
@@ -224,7 +255,8 @@ private:
         mutated("table-past-end.exe", [](Bytes& b, const SignedLayout& l) {
             putLe32(b, l.certificateDirectory + 4, static_cast<uint32_t>(l.tableSize + 8));
         });
-        mutated("table-in-headers.exe", [](Bytes& b, const SignedLayout& l) { putLe32(b, l.certificateDirectory, 0x40); });
+        mutated("table-in-headers.exe",
+                [](Bytes& b, const SignedLayout& l) { putLe32(b, l.certificateDirectory, 0x40); });
         mutated("entry-length-zero.exe", [](Bytes& b, const SignedLayout& l) { putLe32(b, l.table, 0); });
         mutated("entry-length-huge.exe", [](Bytes& b, const SignedLayout& l) { putLe32(b, l.table, 0xFFFFFFF8u); });
         // Type X.509 in place of PKCS#7: an entry of a kind we do not read.
@@ -241,13 +273,14 @@ private:
 
     const TestCa& intermediate()
     {
-        if (!intermediate_) intermediate_ = std::make_unique<TestCa>(ca().issueIntermediate("Korvane Test Intermediate CA"));
+        if (!intermediate_)
+            intermediate_ = std::make_unique<TestCa>(ca().issueIntermediate("Korvane Test Intermediate CA"));
         return *intermediate_;
     }
 
     const TestCertificate& leaf()
     {
-        if (!leaf_.valid()) leaf_ = ca().issueCodeSigning(kPublisher);
+        if (!leaf_.valid()) leaf_ = ca().issueCodeSigning(Publisher);
         return leaf_;
     }
 
@@ -308,32 +341,38 @@ struct Case {
     std::optional<std::wstring> organization;  // the signer's O; unset: the same as its CN
 };
 
-void PrintTo(const Case& c, std::ostream* os) { *os << c.file; }
+void PrintTo(const Case& c, std::ostream* os)
+{
+    *os << c.file;
+}
 
-Win32Error bits(HResult r) { return static_cast<Win32Error>(static_cast<uint32_t>(r)); }
+Win32Error bits(HResult r)
+{
+    return static_cast<Win32Error>(static_cast<uint32_t>(r));
+}
 
-const Case kCases[] = {
+const Case Cases[] = {
     {"unsigned.exe", hr::TrustNoSignature, bits(hr::TrustNoSignature), L""},
-    {"sha256.exe", hr::Ok, 0, kPublisherW},
-    {"sha1.exe", hr::Ok, 0, kPublisherW},
-    {"pe32plus.exe", hr::Ok, 0, kPublisherW},
-    {"no-root-embedded.exe", hr::Ok, 0, kPublisherW},
-    {"intermediate.exe", hr::Ok, 0, kPublisherW},
+    {"sha256.exe", hr::Ok, 0, PublisherW},
+    {"sha1.exe", hr::Ok, 0, PublisherW},
+    {"pe32plus.exe", hr::Ok, 0, PublisherW},
+    {"no-root-embedded.exe", hr::Ok, 0, PublisherW},
+    {"intermediate.exe", hr::Ok, 0, PublisherW},
     {"unicode.exe", hr::Ok, 0, L"Вескародин Ünïcode 株式会社 \U0001F600"},
-    {"impostor.exe", hr::Ok, 0, kPublisherW, L"Other Corp"},
-    {"checksum-changed.exe", hr::Ok, 0, kPublisherW},
-    {"large.exe", hr::Ok, 0, kPublisherW},
-    {"large-flipped.exe", hr::TrustBadDigest, {}, kPublisherW},
-    {"intermediate-missing.exe", hr::CertChaining, {}, kPublisherW},
-    {"untrusted-ca.exe", hr::CertUntrustedRoot, {}, kPublisherW},
-    {"unknown-issuer.exe", hr::CertChaining, {}, kPublisherW},
-    {"self-signed.exe", hr::CertUntrustedRoot, {}, kPublisherW},
-    {"expired.exe", hr::CertExpired, {}, kPublisherW},
-    {"not-yet-valid.exe", hr::CertExpired, {}, kPublisherW},
-    {"no-code-signing.exe", hr::CertWrongUsage, {}, kPublisherW},
-    {"code-flipped.exe", hr::TrustBadDigest, {}, kPublisherW},
-    {"appended.exe", hr::TrustBadDigest, {}, kPublisherW},
-    {"signature-flipped.exe", hr::TrustBadDigest, {}, kPublisherW},
+    {"impostor.exe", hr::Ok, 0, PublisherW, L"Other Corp"},
+    {"checksum-changed.exe", hr::Ok, 0, PublisherW},
+    {"large.exe", hr::Ok, 0, PublisherW},
+    {"large-flipped.exe", hr::TrustBadDigest, {}, PublisherW},
+    {"intermediate-missing.exe", hr::CertChaining, {}, PublisherW},
+    {"untrusted-ca.exe", hr::CertUntrustedRoot, {}, PublisherW},
+    {"unknown-issuer.exe", hr::CertChaining, {}, PublisherW},
+    {"self-signed.exe", hr::CertUntrustedRoot, {}, PublisherW},
+    {"expired.exe", hr::CertExpired, {}, PublisherW},
+    {"not-yet-valid.exe", hr::CertExpired, {}, PublisherW},
+    {"no-code-signing.exe", hr::CertWrongUsage, {}, PublisherW},
+    {"code-flipped.exe", hr::TrustBadDigest, {}, PublisherW},
+    {"appended.exe", hr::TrustBadDigest, {}, PublisherW},
+    {"signature-flipped.exe", hr::TrustBadDigest, {}, PublisherW},
     {"padding-not-zero.exe", hr::TrustNoSignature, err::InvalidData, L""},
     {"table-past-end.exe", hr::TrustNoSignature, err::InvalidData, L""},
     {"table-in-headers.exe", hr::TrustNoSignature, err::InvalidData, L""},
@@ -361,7 +400,7 @@ TEST_P(VerdictTable, GivesTheExpectedVerdict)
     EXPECT_EQ(v.signerOrganization, c.organization.value_or(c.signer));
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, VerdictTable, ::testing::ValuesIn(kCases), [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(Files, VerdictTable, ::testing::ValuesIn(Cases), [](const auto& info) {
     std::string name = info.param.file;
     for (char& ch : name) {
         if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
@@ -400,7 +439,8 @@ TEST_F(PosixTrustTest, EveryCorruptedSignatureByteFails)
         bad[i] ^= (i & 1) ? 0x80 : 0x01;
         ASSERT_TRUE(TestPe::writeBytes(p, bad));
         const TrustVerdict v = verify(p);
-        if (v.result == hr::Ok) ADD_FAILURE() << "corrupted byte at table offset " << (i - l.table) << " still verifies";
+        if (v.result == hr::Ok)
+            ADD_FAILURE() << "corrupted byte at table offset " << (i - l.table) << " still verifies";
         failures += v.result != hr::Ok;
     }
     EXPECT_EQ(failures, static_cast<int>(l.derEnd - l.table));
@@ -411,8 +451,21 @@ TEST_F(PosixTrustTest, TruncatedFilesFail)
     const Bytes good = readFile(path("sha256.exe"));
     const SignedLayout l = layoutOf(good);
     const std::string p = filePath("truncated.exe");
-    std::vector<size_t> lengths = {0, 1, 2, 0x3C, 0x40, 0x84, 0x98, 0x100, l.certificateDirectory + 4, l.table,
-                                   l.table + 4, l.table + 8, l.table + 9, l.derEnd - 1, good.size() - 1};
+    std::vector<size_t> lengths = {0,
+                                   1,
+                                   2,
+                                   0x3C,
+                                   0x40,
+                                   0x84,
+                                   0x98,
+                                   0x100,
+                                   l.certificateDirectory + 4,
+                                   l.table,
+                                   l.table + 4,
+                                   l.table + 8,
+                                   l.table + 9,
+                                   l.derEnd - 1,
+                                   good.size() - 1};
     for (size_t n = 0; n < good.size(); n += 61) lengths.push_back(n);
     for (size_t n : lengths) {
         ASSERT_TRUE(TestPe::writeBytes(p, Bytes(good.begin(), good.begin() + static_cast<long>(n))));
@@ -428,15 +481,24 @@ TEST_F(PosixTrustTest, CorruptedHeaderFieldsFail)
     const size_t coff = optional - 20;
     const std::string p = filePath("header.exe");
     const std::vector<std::pair<size_t, uint32_t>> writes = {
-        {0x3C, 0xFFFFFFFFu},          {0x3C, static_cast<uint32_t>(good.size() - 4)},
-        {0x3C, 0},                    {coff + 16, 0xFFFF},            // size of the optional header
-        {coff + 16, 0x0040},          {optional, 0x0107},             // magic
-        {optional + 92, 0},           {optional + 92, 4},             // number of data directories
-        {optional + 92, 0xFFFFFFFFu}, {l.certificateDirectory, 0xFFFFFFF0u},
-        {l.certificateDirectory, 0},  {l.certificateDirectory + 4, 0xFFFFFFFFu},
-        {l.certificateDirectory + 4, 7}, {l.certificateDirectory + 4, 0},
-        {l.table, 7},                 {l.table, static_cast<uint32_t>(l.tableSize + 1)},
-        {l.table + 8, 0x00848230},    {l.table + 8, 0xFFFF8230u}, // DER length far beyond the entry
+        {0x3C, 0xFFFFFFFFu},
+        {0x3C, static_cast<uint32_t>(good.size() - 4)},
+        {0x3C, 0},
+        {coff + 16, 0xFFFF},  // size of the optional header
+        {coff + 16, 0x0040},
+        {optional, 0x0107},  // magic
+        {optional + 92, 0},
+        {optional + 92, 4},  // number of data directories
+        {optional + 92, 0xFFFFFFFFu},
+        {l.certificateDirectory, 0xFFFFFFF0u},
+        {l.certificateDirectory, 0},
+        {l.certificateDirectory + 4, 0xFFFFFFFFu},
+        {l.certificateDirectory + 4, 7},
+        {l.certificateDirectory + 4, 0},
+        {l.table, 7},
+        {l.table, static_cast<uint32_t>(l.tableSize + 1)},
+        {l.table + 8, 0x00848230},
+        {l.table + 8, 0xFFFF8230u},  // DER length far beyond the entry
     };
     for (const auto& [offset, value] : writes) {
         Bytes bad = good;
@@ -452,7 +514,8 @@ TEST_F(PosixTrustTest, ConcurrentVerificationsAgree)
     std::vector<std::thread> threads;
     for (int t = 0; t < 4; ++t) {
         threads.emplace_back([&verified] {
-            for (int i = 0; i < 10; ++i) verified += verify(path(i % 2 ? "sha256.exe" : "intermediate.exe")).result == hr::Ok;
+            for (int i = 0; i < 10; ++i)
+                verified += verify(path(i % 2 ? "sha256.exe" : "intermediate.exe")).result == hr::Ok;
         });
     }
     for (auto& t : threads) t.join();
@@ -469,7 +532,7 @@ TEST(PosixTrustRoots, AddedRootIsSavedForOtherProcesses)
     const std::string unsignedPath = filePath("saved-unsigned.exe"), signedPath = filePath("saved-signed.exe");
     ASSERT_TRUE(TestPe::write(unsignedPath));
     std::string log;
-    ASSERT_TRUE(TestSigner::sign(unsignedPath, signedPath, ca.issueCodeSigning(kPublisher), {}, &log)) << log;
+    ASSERT_TRUE(TestSigner::sign(unsignedPath, signedPath, ca.issueCodeSigning(Publisher), {}, &log)) << log;
 
     platform::PosixTrust first(shared.string());
     EXPECT_EQ(first.verifyHostFile(signedPath).result, hr::CertChaining);
@@ -507,7 +570,8 @@ TEST(PosixTrustRoots, TakesPemOrDerAndRefusesOtherText)
     EXPECT_FALSE(trust.addTrustedRoot(""));
     EXPECT_FALSE(trust.addTrustedRoot(derText.substr(0, derText.size() / 2)));
     int saved = 0;
-    for (const auto& entry : fs::directory_iterator(baseFolder() / "der-trust")) saved += entry.path().extension() == ".pem";
+    for (const auto& entry : fs::directory_iterator(baseFolder() / "der-trust"))
+        saved += entry.path().extension() == ".pem";
     EXPECT_EQ(saved, 1);
 }
 
@@ -522,12 +586,17 @@ TEST(SignedFixtures, BuildTimeFixturesGiveTheirVerdicts)
     platform::PosixTrust trust((baseFolder() / "fixture-trust").string());
     ASSERT_TRUE(trust.addTrustedRoot(std::string(root.begin(), root.end())));
     const std::wstring publisher(std::begin(KORVANE_FIXTURE_PUBLISHER), std::end(KORVANE_FIXTURE_PUBLISHER) - 1);
-    const std::wstring organization(std::begin(KORVANE_FIXTURE_ORGANIZATION), std::end(KORVANE_FIXTURE_ORGANIZATION) - 1);
+    const std::wstring organization(std::begin(KORVANE_FIXTURE_ORGANIZATION),
+                                    std::end(KORVANE_FIXTURE_ORGANIZATION) - 1);
     const std::vector<std::pair<std::string, HResult>> expected = {
-        {"unsigned.exe", hr::TrustNoSignature},   {"signed.exe", hr::Ok},
-        {"signed-sha1.exe", hr::Ok},              {"tampered.exe", hr::TrustBadDigest},
-        {"expired.exe", hr::CertExpired},         {"not-yet-valid.exe", hr::CertExpired},
-        {"no-code-signing.exe", hr::CertWrongUsage}, {"self-signed.exe", hr::CertUntrustedRoot},
+        {"unsigned.exe", hr::TrustNoSignature},
+        {"signed.exe", hr::Ok},
+        {"signed-sha1.exe", hr::Ok},
+        {"tampered.exe", hr::TrustBadDigest},
+        {"expired.exe", hr::CertExpired},
+        {"not-yet-valid.exe", hr::CertExpired},
+        {"no-code-signing.exe", hr::CertWrongUsage},
+        {"self-signed.exe", hr::CertUntrustedRoot},
         {"untrusted.exe", hr::CertUntrustedRoot},
     };
     for (const auto& [name, result] : expected) {

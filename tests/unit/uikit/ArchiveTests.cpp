@@ -30,8 +30,8 @@ TEST(Archive, MatchesNamesWithEitherSlashAndAnyLetterCase)
     EXPECT_EQ(archive->EntryNames().size(), 3u);
 
     std::vector<std::uint8_t> bytes;
-    for (const wchar_t* path : {L"language\\language_english.xml", L"LANGUAGE/Language_English.XML",
-                                L"/language//language_english.xml"}) {
+    for (const wchar_t* path :
+         {L"language\\language_english.xml", L"LANGUAGE/Language_English.XML", L"/language//language_english.xml"}) {
         ASSERT_TRUE(archive->Read(path, bytes, &error)) << error;
         EXPECT_EQ(std::string(bytes.begin(), bytes.end()), std::string(3000, 'x'));  // deflated entry
     }
@@ -87,8 +87,7 @@ TEST(Archive, RefusesEntriesAboveTheSizeLimit)
     // The central directory's uncompressed size (offset 24 of the record) claims 3 GB.
     std::size_t central = 0;
     for (std::size_t i = 0; i + 4 <= zip.size(); ++i)
-        if (zip[i] == 0x50 && zip[i + 1] == 0x4b && zip[i + 2] == 0x01 && zip[i + 3] == 0x02)
-            central = i;
+        if (zip[i] == 0x50 && zip[i + 1] == 0x4b && zip[i + 2] == 0x01 && zip[i + 3] == 0x02) central = i;
     ASSERT_NE(central, 0u);
     zip[central + 24] = 0x00;
     zip[central + 25] = 0x00;
@@ -147,12 +146,10 @@ TEST(ResourceRegistry, LayoutsBuildFromSeveralThreadsAtOnce)
                 auto root = archive ? builder.Create(L"language\\l.xml", archive.get()) : nullptr;
                 Control* page = root ? root->FindControl(L"install_page") : nullptr;
                 Control* key = page ? page->FindControl(L"k" + std::to_wstring((t * 25 + n) % 50)) : nullptr;
-                if (key && key->GetText() == L"v" + std::to_wstring((t * 25 + n) % 50))
-                    ++good;
+                if (key && key->GetText() == L"v" + std::to_wstring((t * 25 + n) % 50)) ++good;
             }
         });
-    for (auto& t : threads)
-        t.join();
+    for (auto& t : threads) t.join();
     EXPECT_EQ(good.load(), 100);
     ResourceRegistry::Override(L"ZIPRES", 4244, nullptr);
 }

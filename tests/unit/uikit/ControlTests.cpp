@@ -10,8 +10,7 @@ namespace {
 std::string LongText()
 {
     std::string t;
-    for (int i = 0; i < 40; ++i)
-        t += "Licence line " + std::to_string(i) + "&#10;";
+    for (int i = 0; i < 40; ++i) t += "Licence line " + std::to_string(i) + "&#10;";
     return t;
 }
 
@@ -45,7 +44,8 @@ std::string Layout()
       <Button name="page0_btn" text="page0"/>
       <Button name="page1_btn" text="page1"/>
     </TabLayout>
-    <RichEdit name="licence" height="60" vscrollbar="true" readonly="true" text=")" + LongText() + R"("/>
+    <RichEdit name="licence" height="60" vscrollbar="true" readonly="true" text=")" +
+                                                                  LongText() + R"("/>
     <Control/>
   </VerticalLayout>)");
 }
@@ -54,14 +54,13 @@ class ControlTest : public UikitTest {
 protected:
     void SetUp() override
     {
-        ASSERT_NE(window.Create(kNoWindow, L"controls", style::Popup | style::Visible, 0), kNoWindow);
+        ASSERT_NE(window.Create(NoWindow, L"controls", style::Popup | style::Visible, 0), NoWindow);
         host.RunUntilIdle();
     }
     std::vector<std::wstring> Types()
     {
         std::vector<std::wstring> t;
-        for (auto& n : window.notifications)
-            t.push_back(n.type + L":" + n.sender);
+        for (auto& n : window.notifications) t.push_back(n.type + L":" + n.sender);
         return t;
     }
     TestSkin skin{{{"controls.xml", Layout()}}};
@@ -187,8 +186,7 @@ TEST_F(ControlTest, EditTypesMovesTheCaretAndReplacesTheSelection)
     host.PressKey(window, key::Back);
     EXPECT_EQ(edit->GetText(), L"");
     size_t changes = 0;
-    for (auto& n : window.notifications)
-        changes += n.type == L"textchanged";
+    for (auto& n : window.notifications) changes += n.type == L"textchanged";
     EXPECT_EQ(changes, 10u);  // five letters, two letters over the selection, back, delete, back
 
     // maxchar cuts typing; a read-only edit takes none.
@@ -270,7 +268,7 @@ TEST_F(UikitTest, ScrolledLayoutMovesItsChildrenBesideTheBar)
     <Button name="third" height="40"/>
   </VerticalLayout>)")}}};
     TestWindow window(L"scroll.xml");
-    ASSERT_NE(window.Create(kNoWindow, L"scroll", style::Popup | style::Visible, 0), kNoWindow);
+    ASSERT_NE(window.Create(NoWindow, L"scroll", style::Popup | style::Visible, 0), NoWindow);
     host.RunUntilIdle();
     auto* list = window.FindAs<VerticalLayout>(L"list");
     ASSERT_TRUE(list && list->GetVerticalScrollBar());
@@ -291,7 +289,7 @@ TEST_F(ControlTest, EscapeClosesByDefault)
 {
     host.PressKey(window, key::Escape);
     host.RunUntilIdle();
-    EXPECT_EQ(window.GetHWND(), kNoWindow);
+    EXPECT_EQ(window.GetHWND(), NoWindow);
 }
 
 namespace {
@@ -308,8 +306,8 @@ public:
 };
 
 UIKIT_BEGIN_NOTIFY_MAP(MappedWindow, WindowImplBase)
-    UIKIT_ON_NOTIFY_CONTROL(notify::Click, L"btn", &MappedWindow::OnOkClick)
-    UIKIT_ON_NOTIFY(notify::SelectChanged, &MappedWindow::OnSelectChanged)
+UIKIT_ON_NOTIFY_CONTROL(notify::Click, L"btn", &MappedWindow::OnOkClick)
+UIKIT_ON_NOTIFY(notify::SelectChanged, &MappedWindow::OnSelectChanged)
 UIKIT_END_NOTIFY_MAP()
 
 }  // namespace
@@ -318,11 +316,11 @@ TEST_F(UikitTest, MessageMapsRouteByTypeAndSenderAndChainToTheKit)
 {
     TestSkin skin{{{"controls.xml", Layout()}}};
     MappedWindow window(L"controls.xml");
-    ASSERT_NE(window.Create(kNoWindow, L"mapped", style::Popup | style::Visible, 0), kNoWindow);
-    host.Click(window, L"btn");       // the entry for this sender
-    host.Click(window, L"opt2");      // "click" has no entry here: the kit's map (OnClick) takes it
+    ASSERT_NE(window.Create(NoWindow, L"mapped", style::Popup | style::Visible, 0), NoWindow);
+    host.Click(window, L"btn");   // the entry for this sender
+    host.Click(window, L"opt2");  // "click" has no entry here: the kit's map (OnClick) takes it
     EXPECT_EQ(window.handled, (std::vector<std::wstring>{L"ok", L"selectchanged:opt2"}));
     host.PressKey(window, key::Escape);
     host.RunUntilIdle();
-    EXPECT_EQ(window.GetHWND(), kNoWindow);
+    EXPECT_EQ(window.GetHWND(), NoWindow);
 }

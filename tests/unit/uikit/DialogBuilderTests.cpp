@@ -9,9 +9,12 @@ using uikit_test::ZipEntry;
 
 namespace {
 
-std::string Narrow(const std::wstring& s) { return WideToUtf8(s); }
+std::string Narrow(const std::wstring& s)
+{
+    return WideToUtf8(s);
+}
 
-const char* kMain = R"(<?xml version="1.0" encoding="utf-8"?>
+const char* Main = R"(<?xml version="1.0" encoding="utf-8"?>
 <Window size="650,560" caption="0,0,0,310" sizebox="4,4,6,6" roundcorner="2,2">
   <Font id="0" name="Tahoma" size="12" default="true"/>
   <Font id="1" name="Microsoft YaHei" size="14" bold="true"/>
@@ -25,26 +28,26 @@ const char* kMain = R"(<?xml version="1.0" encoding="utf-8"?>
   </VerticalLayout>
 </Window>)";
 
-const char* kScrollbar = R"(<?xml version="1.0" encoding="utf-8"?>
+const char* Scrollbar = R"(<?xml version="1.0" encoding="utf-8"?>
 <Window><Default name="VScrollBar" value="width=&quot;9&quot; showbutton1=&quot;false&quot;"/></Window>)";
 
-const char* kRow = R"(<VerticalLayout name="row"><Label name="row_label" text="r"/></VerticalLayout>)";
+const char* Row = R"(<VerticalLayout name="row"><Label name="row_label" text="r"/></VerticalLayout>)";
 
-const char* kConfigure = R"(<?xml version="1.0" encoding="utf-8"?>
+const char* Configure = R"(<?xml version="1.0" encoding="utf-8"?>
 <VerticalLayout name="configure" visible="false">
   <Label name="Downloader_id" text="48"/>
   <Include source="configure/deeper.xml"/>
 </VerticalLayout>)";
 
-const char* kDeeper = R"(<Label name="Gif_duration" text="3"/>)";
+const char* Deeper = R"(<Label name="Gif_duration" text="3"/>)";
 
 std::vector<ZipEntry> Skin()
 {
-    return {{"InstallMainWnd.xml", kMain},
-            {"scrollbar.xml", kScrollbar},
-            {"parts/row.xml", kRow},
-            {"configure/configure.xml", kConfigure},
-            {"configure/deeper.xml", kDeeper}};
+    return {{"InstallMainWnd.xml", Main},
+            {"scrollbar.xml", Scrollbar},
+            {"parts/row.xml", Row},
+            {"configure/configure.xml", Configure},
+            {"configure/deeper.xml", Deeper}};
 }
 
 }  // namespace
@@ -110,8 +113,8 @@ TEST(DialogBuilder, BuildsALanguageFileWithoutWindowOrManager)
     ASSERT_TRUE(page);
     ASSERT_TRUE(page->FindControl(L"retry_btn"));
     EXPECT_EQ(page->FindControl(L"retry_btn")->GetText(), L"Try again");
-    EXPECT_FALSE(page->FindControl(L"YesText"));     // a key of the other page
-    EXPECT_FALSE(page->FindControl(L"Retry_btn"));   // other letter case
+    EXPECT_FALSE(page->FindControl(L"YesText"));    // a key of the other page
+    EXPECT_FALSE(page->FindControl(L"Retry_btn"));  // other letter case
     Control* message = root->FindControl(L"message_page");
     ASSERT_TRUE(message && message->FindControl(L"AppExistDesText"));
     EXPECT_NE(message->FindControl(L"AppExistDesText")->GetText().find(L"\xFF0C"), std::wstring::npos);
@@ -120,7 +123,8 @@ TEST(DialogBuilder, BuildsALanguageFileWithoutWindowOrManager)
 TEST(DialogBuilder, UnknownAttributesAreWarningsNotFailures)
 {
     DialogBuilder builder;
-    auto root = builder.CreateFromXml(R"(<VerticalLayout sparkle="yes"><Label name="a" width="x"/></VerticalLayout>)", nullptr);
+    auto root =
+        builder.CreateFromXml(R"(<VerticalLayout sparkle="yes"><Label name="a" width="x"/></VerticalLayout>)", nullptr);
     ASSERT_TRUE(root) << Narrow(builder.GetLastError());
     ASSERT_EQ(builder.GetWarnings().size(), 2u);
     EXPECT_NE(builder.GetWarnings()[0].find(L"sparkle"), std::wstring::npos);
@@ -145,8 +149,7 @@ TEST(DialogBuilder, BrokenLayoutsFailWithAReasonAndNeverCrash)
 {
     std::vector<ZipEntry> deep;
     deep.push_back({"main.xml", Chain(0)});
-    for (int i = 1; i <= 20; ++i)
-        deep.push_back({"d" + std::to_string(i) + ".xml", Chain(i)});
+    for (int i = 1; i <= 20; ++i) deep.push_back({"d" + std::to_string(i) + ".xml", Chain(i)});
     std::vector<ZipEntry> bomb = {
         {"main.xml", "<VerticalLayout><Include source=\"b1.xml\" count=\"100\"/></VerticalLayout>"},
         {"b1.xml", "<VerticalLayout><Include source=\"b2.xml\" count=\"100\"/></VerticalLayout>"},
@@ -157,30 +160,36 @@ TEST(DialogBuilder, BrokenLayoutsFailWithAReasonAndNeverCrash)
         {"empty file", {{"main.xml", ""}}, L"does not parse"},
         {"binary", {{"main.xml", std::string("\x89PNG\r\n\x1a\n\0\0", 10)}}, L"does not parse"},
         {"unknown element", {{"main.xml", "<VerticalLayout><Gizmo/></VerticalLayout>"}}, L"unknown element <Gizmo>"},
-        {"missing include", {{"main.xml", "<VerticalLayout><Include source=\"gone.xml\"/></VerticalLayout>"}},
+        {"missing include",
+         {{"main.xml", "<VerticalLayout><Include source=\"gone.xml\"/></VerticalLayout>"}},
          L"gone.xml"},
         {"include without source", {{"main.xml", "<VerticalLayout><Include/></VerticalLayout>"}}, L"without source"},
-        {"self include", {{"main.xml", "<VerticalLayout><Include source=\"MAIN.xml\"/></VerticalLayout>"}},
+        {"self include",
+         {{"main.xml", "<VerticalLayout><Include source=\"MAIN.xml\"/></VerticalLayout>"}},
          L"include cycle"},
-        {"cycle", {{"main.xml", "<VerticalLayout><Include source=\"a.xml\"/></VerticalLayout>"},
-                   {"a.xml", "<VerticalLayout><Include source=\"b.xml\"/></VerticalLayout>"},
-                   {"b.xml", "<VerticalLayout><Include source=\"a.xml\"/></VerticalLayout>"}},
+        {"cycle",
+         {{"main.xml", "<VerticalLayout><Include source=\"a.xml\"/></VerticalLayout>"},
+          {"a.xml", "<VerticalLayout><Include source=\"b.xml\"/></VerticalLayout>"},
+          {"b.xml", "<VerticalLayout><Include source=\"a.xml\"/></VerticalLayout>"}},
          L"include cycle"},
         {"deep includes", deep, L"deeper than"},
         {"include bomb", bomb, L"controls"},
-        {"include count", {{"main.xml", "<VerticalLayout><Include source=\"x.xml\" count=\"100000\"/></VerticalLayout>"}},
+        {"include count",
+         {{"main.xml", "<VerticalLayout><Include source=\"x.xml\" count=\"100000\"/></VerticalLayout>"}},
          L"count"},
-        {"huge width", {{"main.xml", "<VerticalLayout><Label width=\"99999999999\"/></VerticalLayout>"}},
+        {"huge width",
+         {{"main.xml", "<VerticalLayout><Label width=\"99999999999\"/></VerticalLayout>"}},
          L"out of range"},
-        {"huge pos", {{"main.xml", "<VerticalLayout><Label float=\"true\" pos=\"0,0,70000,10\"/></VerticalLayout>"}},
+        {"huge pos",
+         {{"main.xml", "<VerticalLayout><Label float=\"true\" pos=\"0,0,70000,10\"/></VerticalLayout>"}},
          L"out of range"},
         {"window size 0", {{"main.xml", "<Window size=\"0,0\"><VerticalLayout/></Window>"}}, L"size"},
         {"window too big", {{"main.xml", "<Window size=\"30000,10\"><VerticalLayout/></Window>"}}, L"size"},
-        {"font size", {{"main.xml", "<Window><Font id=\"0\" name=\"Tahoma\" size=\"0\"/><Label/></Window>"}},
+        {"font size",
+         {{"main.xml", "<Window><Font id=\"0\" name=\"Tahoma\" size=\"0\"/><Label/></Window>"}},
          L"Font size"},
         {"two roots", {{"main.xml", "<Window><Label/><Label/></Window>"}}, L"more than one root"},
-        {"no control", {{"main.xml", "<Window><Font id=\"1\" name=\"Tahoma\" size=\"9\"/></Window>"}},
-         L"no control"},
+        {"no control", {{"main.xml", "<Window><Font id=\"1\" name=\"Tahoma\" size=\"9\"/></Window>"}}, L"no control"},
         {"window inside", {{"main.xml", "<VerticalLayout><Window/></VerticalLayout>"}}, L"Window inside"},
         {"not in archive", {{"other.xml", "<Label/>"}}, L"no entry"},
     };

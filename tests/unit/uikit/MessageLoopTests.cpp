@@ -12,7 +12,7 @@ using namespace uikit_test;
 
 namespace {
 
-const char* kBox = R"(<Window size="200,100" caption="0,0,0,20">
+const char* Box = R"(<Window size="200,100" caption="0,0,0,20">
   <VerticalLayout bkcolor="#FFFFFFFF">
     <Button name="btn_yes" text="Yes" height="30"/>
     <Button name="closebtn" text="X" height="30"/>
@@ -20,7 +20,7 @@ const char* kBox = R"(<Window size="200,100" caption="0,0,0,20">
 
 class MessageLoopTest : public UikitTest {
 protected:
-    TestSkin skin{{{"box.xml", kBox}}};
+    TestSkin skin{{{"box.xml", Box}}};
     MessageQueue& queue = MessageQueue::Get();
 };
 
@@ -42,8 +42,7 @@ TEST_F(MessageLoopTest, ClosuresPostedFromWorkersRunOnTheUiThreadInPostingOrder)
     EXPECT_EQ(queue.Run(), 5);
     worker.join();
     ASSERT_EQ(order.size(), 500u);
-    for (int i = 0; i < 500; ++i)
-        ASSERT_EQ(order[static_cast<std::size_t>(i)], i);
+    for (int i = 0; i < 500; ++i) ASSERT_EQ(order[static_cast<std::size_t>(i)], i);
     EXPECT_TRUE(allOnUi);
 }
 
@@ -79,8 +78,7 @@ TEST_F(MessageLoopTest, InvokeSyncIsReleasedWhenTheQueueGoesAway)
         started = true;
         result = queue.InvokeSync([] {}) ? 1 : 0;
     });
-    while (!started)
-        std::this_thread::yield();
+    while (!started) std::this_thread::yield();
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     queue.Reset();  // as a host going away does; nothing ran the closure
     worker.join();
@@ -91,10 +89,9 @@ TEST_F(MessageLoopTest, InvokeSyncIsReleasedWhenTheQueueGoesAway)
 TEST_F(MessageLoopTest, MessagesFromAnotherThreadReachTheWindowOnTheUiThread)
 {
     TestWindow window(L"box.xml");
-    ASSERT_NE(window.Create(kNoWindow, L"box", style::Popup, 0), kNoWindow);
+    ASSERT_NE(window.Create(NoWindow, L"box", style::Popup, 0), NoWindow);
     window.onMessage = [](unsigned m, WParam w, LParam, bool& handled) -> LResult {
-        if (m != msg::User + 3)
-            return 0;
+        if (m != msg::User + 3) return 0;
         handled = true;
         return static_cast<LResult>(w * 2);
     };
@@ -120,7 +117,7 @@ TEST_F(MessageLoopTest, MessagesFromAnotherThreadReachTheWindowOnTheUiThread)
 TEST_F(MessageLoopTest, TimersRunOnTheVirtualClock)
 {
     TestWindow window(L"box.xml");
-    ASSERT_NE(window.Create(kNoWindow, L"box", style::Popup, 0), kNoWindow);
+    ASSERT_NE(window.Create(NoWindow, L"box", style::Popup, 0), NoWindow);
     window.SetTimer(1000, 50);
     window.SetTimer(2000, 7000);
     host.AdvanceClock(49);
@@ -143,15 +140,14 @@ TEST_F(MessageLoopTest, TimersRunOnTheVirtualClock)
 TEST_F(MessageLoopTest, AModalLoopReturnsTheClosingValueAndFreesItsOwner)
 {
     TestWindow owner(L"box.xml");
-    ASSERT_NE(owner.Create(kNoWindow, L"owner", style::Popup | style::Visible, 0), kNoWindow);
+    ASSERT_NE(owner.Create(NoWindow, L"owner", style::Popup | style::Visible, 0), NoWindow);
     bool deleted = false;
     auto* box = new TestWindow(L"box.xml", /*deleteOnFinal=*/true);
     box->deletedFlag = &deleted;
     box->onNotify = [box](Notification& n) {
-        if (n.type == notify::Click && n.sender->GetName() == L"btn_yes")
-            box->Close(1);
+        if (n.type == notify::Click && n.sender->GetName() == L"btn_yes") box->Close(1);
     };
-    ASSERT_NE(box->Create(owner, L"box", style::Popup, 0), kNoWindow);
+    ASSERT_NE(box->Create(owner, L"box", style::Popup, 0), NoWindow);
     bool ownerDisabledMeanwhile = false;
     queue.InvokeAsync([&] {
         ownerDisabledMeanwhile = !owner.GetNativeWindow()->IsEnabled();
@@ -164,13 +160,13 @@ TEST_F(MessageLoopTest, AModalLoopReturnsTheClosingValueAndFreesItsOwner)
 
     // Closed by the system (Alt+F4): the plain close value.
     auto* second = new TestWindow(L"box.xml", true);
-    ASSERT_NE(second->Create(owner, L"box", style::Popup, 0), kNoWindow);
+    ASSERT_NE(second->Create(owner, L"box", style::Popup, 0), NoWindow);
     queue.InvokeAsync([&] { host.SystemClose(*second); });
     EXPECT_EQ(second->ShowModal(), 0);
 
     // The kit's default close button.
     auto* third = new TestWindow(L"box.xml", true);
-    ASSERT_NE(third->Create(owner, L"box", style::Popup, 0), kNoWindow);
+    ASSERT_NE(third->Create(owner, L"box", style::Popup, 0), NoWindow);
     queue.InvokeAsync([&] { host.Click(*third, L"closebtn"); });
     EXPECT_EQ(third->ShowModal(), 0);
 }
@@ -178,9 +174,9 @@ TEST_F(MessageLoopTest, AModalLoopReturnsTheClosingValueAndFreesItsOwner)
 TEST_F(MessageLoopTest, AQuitInsideAModalLoopEndsEveryLoop)
 {
     TestWindow owner(L"box.xml");
-    ASSERT_NE(owner.Create(kNoWindow, L"owner", style::Popup | style::Visible, 0), kNoWindow);
+    ASSERT_NE(owner.Create(NoWindow, L"owner", style::Popup | style::Visible, 0), NoWindow);
     TestWindow box(L"box.xml");
-    ASSERT_NE(box.Create(owner, L"box", style::Popup, 0), kNoWindow);
+    ASSERT_NE(box.Create(owner, L"box", style::Popup, 0), NoWindow);
     int modalResult = -5;
     queue.InvokeAsync([&] {
         queue.InvokeAsync([&] { queue.PostQuitMessage(3); });
@@ -188,22 +184,22 @@ TEST_F(MessageLoopTest, AQuitInsideAModalLoopEndsEveryLoop)
     });
     EXPECT_EQ(queue.Run(), 3);
     EXPECT_EQ(modalResult, 0);  // not closed: the quit ended its loop
-    EXPECT_NE(box.GetHWND(), kNoWindow);
+    EXPECT_NE(box.GetHWND(), NoWindow);
 }
 
 TEST_F(MessageLoopTest, AModalLoopNobodyEndsIsStoppedByTheHeadlessIdleLimit)
 {
     host.SetIdleLimitMs(100);
     TestWindow box(L"box.xml");
-    ASSERT_NE(box.Create(kNoWindow, L"box", style::Popup, 0), kNoWindow);
+    ASSERT_NE(box.Create(NoWindow, L"box", style::Popup, 0), NoWindow);
     EXPECT_EQ(box.ShowModal(), 0);
-    EXPECT_NE(box.GetHWND(), kNoWindow);
+    EXPECT_NE(box.GetHWND(), NoWindow);
 }
 
 TEST_F(MessageLoopTest, WindowsWithoutASkinAreNotCreated)
 {
     TestWindow window(L"missing.xml");
-    EXPECT_EQ(window.Create(kNoWindow, L"none", style::Popup, 0), kNoWindow);
+    EXPECT_EQ(window.Create(NoWindow, L"none", style::Popup, 0), NoWindow);
     EXPECT_EQ(window.ShowModal(), -1);
     EXPECT_TRUE(host.Windows().empty());
 }

@@ -29,8 +29,7 @@ int DifferentPixels(const Bitmap& b, const Rect& r, Color from)
 {
     int n = 0;
     for (int y = r.top; y < r.bottom; ++y)
-        for (int x = r.left; x < r.right; ++x)
-            n += b.ColorAt(x, y) != from;
+        for (int x = r.left; x < r.right; ++x) n += b.ColorAt(x, y) != from;
     return n;
 }
 
@@ -47,7 +46,7 @@ protected:
 
 TEST_F(PictureTest, ScreenshotShowsTheBackgroundImagesAndText)
 {
-    ASSERT_NE(window.Create(kNoWindow, L"picture", style::Popup | style::Visible, 0), kNoWindow);
+    ASSERT_NE(window.Create(NoWindow, L"picture", style::Popup | style::Visible, 0), NoWindow);
     // A picture made at run time joins the cache under its name.
     auto made = std::make_shared<Bitmap>(40, 30, true);
     std::fill(made->Pixels(), made->Pixels() + 40 * 30, 0xFF0000FFu);
@@ -66,18 +65,18 @@ TEST_F(PictureTest, ScreenshotShowsTheBackgroundImagesAndText)
     std::remove(png.c_str());
 
     Bitmap shot = host.Capture(window);
-    EXPECT_EQ(shot.ColorAt(5, 5), 0xFF3366AAu);      // background
-    EXPECT_EQ(shot.ColorAt(25, 25), 0xFFFF0000u);    // PNG from the archive
-    EXPECT_EQ(shot.ColorAt(80, 25), 0xFF00FF00u);    // nine-slice, stretched
-    EXPECT_EQ(shot.ColorAt(130, 25), 0xFFFFFF00u);   // BMP ...
-    EXPECT_EQ(shot.ColorAt(120, 10), 0xFF3366AAu);   // ... whose key colour is see-through
-    EXPECT_EQ(shot.ColorAt(170, 25), 0xFF0000FFu);   // the run-time image
+    EXPECT_EQ(shot.ColorAt(5, 5), 0xFF3366AAu);                            // background
+    EXPECT_EQ(shot.ColorAt(25, 25), 0xFFFF0000u);                          // PNG from the archive
+    EXPECT_EQ(shot.ColorAt(80, 25), 0xFF00FF00u);                          // nine-slice, stretched
+    EXPECT_EQ(shot.ColorAt(130, 25), 0xFFFFFF00u);                         // BMP ...
+    EXPECT_EQ(shot.ColorAt(120, 10), 0xFF3366AAu);                         // ... whose key colour is see-through
+    EXPECT_EQ(shot.ColorAt(170, 25), 0xFF0000FFu);                         // the run-time image
     EXPECT_GT(DifferentPixels(shot, {10, 60, 190, 100}, 0xFF3366AA), 30);  // the caption's glyphs
 }
 
 TEST_F(PictureTest, DrawNowPaintsAtOnceUntilTheNextOrdinaryPaint)
 {
-    ASSERT_NE(window.Create(kNoWindow, L"picture", style::Popup | style::Visible, 0), kNoWindow);
+    ASSERT_NE(window.Create(NoWindow, L"picture", style::Popup | style::Visible, 0), NoWindow);
     host.RunUntilIdle();
     window.GetPaintManager().DrawNow([](Canvas& c) { c.FillRect({0, 0, 5, 5}, 0xFF00FF00); });
     HeadlessWindow* native = host.NativeOf(window);
@@ -97,7 +96,8 @@ TEST_F(PictureTest, DrawNowPaintsAtOnceUntilTheNextOrdinaryPaint)
 // families the layouts name.
 TEST(CairoCanvas, EveryInterfaceScriptHasGlyphs)
 {
-    const char* samples[] = {"Install",  "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E",
+    const char* samples[] = {"Install",
+                             "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E",
                              "\xE7\xAE\x80\xE4\xBD\x93\xE4\xB8\xAD\xE6\x96\x87",
                              "\xE7\xB9\x81\xE9\xAB\x94\xE4\xB8\xAD\xE6\x96\x87",
                              "\xD0\xA0\xD1\x83\xD1\x81\xD1\x81\xD0\xBA\xD0\xB8\xD0\xB9",
@@ -105,7 +105,9 @@ TEST(CairoCanvas, EveryInterfaceScriptHasGlyphs)
                              "\xED\x95\x9C\xEA\xB5\xAD\xEC\x96\xB4",
                              "\xE0\xA4\xB9\xE0\xA4\xBF\xE0\xA4\x82\xE0\xA4\xA6\xE0\xA5\x80",
                              "\xE0\xB8\xA0\xE0\xB8\xB2\xE0\xB8\xA9\xE0\xB8\xB2\xE0\xB9\x84\xE0\xB8\x97\xE0\xB8\xA2",
-                             "T\xC3\xBCrk\xC3\xA7" "e \xC4\x8C" "e\xC5\xA1tina Espa\xC3\xB1ol"};
+                             "T\xC3\xBCrk\xC3\xA7"
+                             "e \xC4\x8C"
+                             "e\xC5\xA1tina Espa\xC3\xB1ol"};
     Bitmap target(300, 40);
     auto canvas = CairoCanvas::ForBitmap(target);
     ASSERT_TRUE(canvas);
@@ -140,10 +142,9 @@ TEST(CairoCanvas, WrapsTextAndReportsWhereLinksLanded)
     TextLayoutInfo info;
     canvas->DrawTextRuns({0, 0, 120, 200}, runs, text::WordBreak, &info);
     EXPECT_LE(info.size.cx, 120);
-    EXPECT_GT(info.size.cy, 20);  // more than one line
+    EXPECT_GT(info.size.cy, 20);       // more than one line
     ASSERT_GE(info.links.size(), 2u);  // the link wraps: one area per line
-    for (const auto& link : info.links)
-        EXPECT_EQ(link.link, 0);
+    for (const auto& link : info.links) EXPECT_EQ(link.link, 0);
     EXPECT_LT(info.links[0].rect.top, info.links[1].rect.top);
 
     // Caret positions grow along the text and hit-testing finds them again.

@@ -142,8 +142,7 @@ std::string MakeBmp(int width, int height, std::uint32_t rgb, std::uint32_t spot
             b.push_back(static_cast<std::uint8_t>((c >> 8) & 0xFF));
             b.push_back(static_cast<std::uint8_t>((c >> 16) & 0xFF));
         }
-        for (int p = width * 3; p < rowBytes; ++p)
-            b.push_back(0);
+        for (int p = width * 3; p < rowBytes; ++p) b.push_back(0);
     }
     return std::string(b.begin(), b.end());
 }

@@ -11,10 +11,13 @@ TestSkin::TestSkin(const std::vector<ZipEntry>& files)
     std::string error;
     archive = uikit::Archive::OpenCopy(MakeZip(files), &error);
     EXPECT_TRUE(archive) << error;
-    uikit::ResourceRegistry::Override(uikit::ResourceRegistry::kZipResourceType, kTestResourceId, archive);
+    uikit::ResourceRegistry::Override(uikit::ResourceRegistry::ZipResourceType, TestResourceId, archive);
 }
 
-TestSkin::~TestSkin() { uikit::ResourceRegistry::Override(uikit::ResourceRegistry::kZipResourceType, kTestResourceId, nullptr); }
+TestSkin::~TestSkin()
+{
+    uikit::ResourceRegistry::Override(uikit::ResourceRegistry::ZipResourceType, TestResourceId, nullptr);
+}
 
 void TestWindow::Notify(uikit::Notification& msg)
 {
@@ -25,12 +28,10 @@ void TestWindow::Notify(uikit::Notification& msg)
         return;
     }
     bool checked = false;
-    if (auto* option = dynamic_cast<uikit::Option*>(msg.sender))
-        checked = option->IsSelected();
-    notifications.push_back(Seen{msg.type, msg.sender ? msg.sender->GetName() : std::wstring(), msg.wParam, msg.lParam,
-                                 checked});
-    if (onNotify)
-        onNotify(msg);
+    if (auto* option = dynamic_cast<uikit::Option*>(msg.sender)) checked = option->IsSelected();
+    notifications.push_back(
+        Seen{msg.type, msg.sender ? msg.sender->GetName() : std::wstring(), msg.wParam, msg.lParam, checked});
+    if (onNotify) onNotify(msg);
     WindowImplBase::Notify(msg);
 }
 
@@ -40,13 +41,11 @@ uikit::LResult TestWindow::HandleMessage(unsigned message, uikit::WParam wParam,
         messages.push_back(message);
         lastMessageThread = std::this_thread::get_id();
     }
-    if (message == uikit::msg::Timer && wParam < uikit::PaintManager::kControlTimerBase)
-        timers.push_back(wParam);
+    if (message == uikit::msg::Timer && wParam < uikit::PaintManager::ControlTimerBase) timers.push_back(wParam);
     if (onMessage) {
         bool handled = false;
         uikit::LResult r = onMessage(message, wParam, lParam, handled);
-        if (handled)
-            return r;
+        if (handled) return r;
     }
     return WindowImplBase::HandleMessage(message, wParam, lParam);
 }
@@ -54,8 +53,7 @@ uikit::LResult TestWindow::HandleMessage(unsigned message, uikit::WParam wParam,
 void TestWindow::OnFinalMessage(uikit::WindowHandle handle)
 {
     WindowImplBase::OnFinalMessage(handle);
-    if (deleteOnFinal_)
-        delete this;
+    if (deleteOnFinal_) delete this;
 }
 
 std::string WindowXml(const std::string& attributes, const std::string& body)
@@ -64,4 +62,3 @@ std::string WindowXml(const std::string& attributes, const std::string& body)
 }
 
 }  // namespace uikit_test
-

@@ -17,9 +17,9 @@
 
 namespace uikit_test {
 
-constexpr unsigned kTestResourceId = 9001;
+constexpr unsigned TestResourceId = 9001;
 
-// Registers `files` as the zip resource kTestResourceId for the test's lifetime.
+// Registers `files` as the zip resource TestResourceId for the test's lifetime.
 class TestSkin {
 public:
     explicit TestSkin(const std::vector<ZipEntry>& files);
@@ -30,9 +30,9 @@ public:
 class TestWindow : public uikit::WindowImplBase {
 public:
     explicit TestWindow(std::wstring skinFile, bool deleteOnFinal = false)
-        : skinFile_(std::move(skinFile)), deleteOnFinal_(deleteOnFinal)
-    {
-    }
+        : skinFile_(std::move(skinFile)),
+          deleteOnFinal_(deleteOnFinal)
+    {}
 
     struct Seen {
         std::wstring type;
@@ -43,7 +43,7 @@ public:
     };
     std::vector<Seen> notifications;  // all but focus changes and windowinit
     int focusAndInitNotifications = 0;
-    std::vector<unsigned> messages;   // user messages (>= msg::User) in arrival order
+    std::vector<unsigned> messages;  // user messages (>= msg::User) in arrival order
     std::vector<uikit::WParam> timers;
     std::function<void(uikit::Notification&)> onNotify;
     std::function<uikit::LResult(unsigned, uikit::WParam, uikit::LParam, bool&)> onMessage;
@@ -55,8 +55,7 @@ public:
     void OnFinalMessage(uikit::WindowHandle handle) override;
     ~TestWindow() override
     {
-        if (deletedFlag)
-            *deletedFlag = true;
+        if (deletedFlag) *deletedFlag = true;
     }
 
     uikit::Control* Find(const std::wstring& name) { return GetPaintManager().FindControl(name); }
@@ -71,7 +70,7 @@ protected:
     std::wstring GetSkinFile() override { return skinFile_; }
     const wchar_t* GetWindowClassName() const override { return L"TEST_UI_Frame"; }
     uikit::ResourceType GetResourceType() const override { return uikit::ResourceType::ZipResource; }
-    unsigned GetResourceID() const override { return kTestResourceId; }
+    unsigned GetResourceID() const override { return TestResourceId; }
 
 private:
     std::wstring skinFile_;

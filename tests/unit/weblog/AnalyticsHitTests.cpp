@@ -10,10 +10,10 @@
 #include <string>
 #include <system_error>
 
-#include "MachineFingerprint.h"
-#include "WebLog.h"
+#include "weblog/MachineFingerprint.h"
+#include "weblog/WebLog.h"
 #include "WebLogTestWorld.h"
-#include "WriteLogLine.h"
+#include "weblog/WriteLogLine.h"
 #include "platform/service.h"
 
 namespace {
@@ -85,11 +85,8 @@ TEST_F(AnalyticsHit, ResultFollowsTheAnswer)
         RouteScenario scenario;
         int result;
     } cases[] = {
-        {"image", gif, 0},
-        {"page", page, -3},
-        {"empty 200", empty, -1},
-        {"204", noContent, -1},
-        {"500", serverError, -1},
+        {"image", gif, 0},      {"page", page, -3},       {"empty 200", empty, -1},
+        {"204", noContent, -1}, {"500", serverError, -1},
     };
     WebLog c(sim_.endpoints());
     for (const auto& k : cases) {
@@ -143,9 +140,8 @@ TEST_F(AnalyticsHit, FailuresAreLoggedInLogsBesideTheExecutableWhenThatFolderExi
     std::ifstream in(logs / "weblog.log", std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
-    EXPECT_TRUE(std::regex_search(text.str(),
-                                  std::regex(R"(\[\d{4}/\d{1,2}/\d{1,2}-\d{1,2}:\d{1,2}:\d{1,2}\] )"
-                                             R"(Failed to perform request \[7\]\n)")))
+    EXPECT_TRUE(std::regex_search(text.str(), std::regex(R"(\[\d{4}/\d{1,2}/\d{1,2}-\d{1,2}:\d{1,2}:\d{1,2}\] )"
+                                                         R"(Failed to perform request \[7\]\n)")))
         << text.str();
 }
 

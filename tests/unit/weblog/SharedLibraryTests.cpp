@@ -7,7 +7,7 @@
 #include <string>
 #include <thread>
 
-#include "IWebLog.h"
+#include "weblog/IWebLog.h"
 #include "WebLogTestWorld.h"
 #include "platform/registry.h"
 
@@ -39,7 +39,10 @@ public:
         handle_ = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
 #endif
     }
-    bool loaded() const { return handle_ != nullptr; }
+    bool loaded() const
+    {
+        return handle_ != nullptr;
+    }
     template <class Fn>
     Fn symbol(const char* name) const
     {

@@ -1,6 +1,6 @@
 // Built only into the test copy of the shared library: lets a test point that copy's clients at
 // the simulator, as the in-process tests do with ServiceEndpointsTestAccess.
-#include "IWebLog.h"
+#include "weblog/IWebLog.h"
 #include "ServiceEndpointsTestAccess.h"
 
 extern "C" void WEBLOG_CALL WebLogTestSetEndpoints(const char* logService, const char* baseUrlFile, const char* geoIp,

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "MachineInfo.h"
-#include "WebLog.h"
+#include "weblog/MachineInfo.h"
+#include "weblog/WebLog.h"
 #include "WebLogTestWorld.h"
 #include "platform/codepage.h"
 #include "platform/registry.h"
@@ -123,7 +123,8 @@ TEST_F(WebLogService, EveryRequestCarriesItsValuesInOrderAndEncoded)
          "/QueryDownloader?LanguageId=00001033&SoftWareID=00000141&SiteID=00000101"},
         {"tools query", [&](WebLog& c) { return c.QueryTools(&reply, 141, 1033); },
          "/QueryTools?LanguageId=00001033&SoftWareID=00000141"},
-        {"user query of a second object", [](WebLog& c) {
+        {"user query of a second object",
+         [](WebLog& c) {
              char* g = nullptr;
              char* u = nullptr;
              return c.GetUserInfo(&g, &u);

@@ -56,7 +56,10 @@ TrustedCa& trustedCa()
 
 }  // namespace
 
-std::string fixedClientId() { return "BFEBFBFF000906EA1A2B3C4D001122AABBCC"; }
+std::string fixedClientId()
+{
+    return "BFEBFBFF000906EA1A2B3C4D001122AABBCC";
+}
 
 TlsSimulator::TlsSimulator() : sim_(new simulator::MakerSimulator())
 {
@@ -67,9 +70,15 @@ TlsSimulator::TlsSimulator() : sim_(new simulator::MakerSimulator())
     started_ = sim_->start(options);
 }
 
-TlsSimulator::~TlsSimulator() { sim_->stop(); }
+TlsSimulator::~TlsSimulator()
+{
+    sim_->stop();
+}
 
-ServiceEndpoints TlsSimulator::endpoints() const { return simulator::endpointsOf(*sim_); }
+ServiceEndpoints TlsSimulator::endpoints() const
+{
+    return simulator::endpointsOf(*sim_);
+}
 
 std::string closedPortUrl(const std::string& path)
 {
@@ -80,6 +89,9 @@ std::string closedPortUrl(const std::string& path)
     return url;
 }
 
-std::string hostPath(const std::wstring& path) { return platform::fileSystem().hostPath(path); }
+std::string hostPath(const std::wstring& path)
+{
+    return platform::fileSystem().hostPath(path);
+}
 
 }  // namespace wltest

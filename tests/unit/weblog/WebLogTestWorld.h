@@ -11,7 +11,7 @@
 #include <string>
 
 #include "MakerSimulator.h"
-#include "ServiceEndpoints.h"
+#include "weblog/ServiceEndpoints.h"
 #include "platform/clock.h"
 #include "platform/network.h"
 #include "platform/system.h"

@@ -1,7 +1,7 @@
 // The text rules of the service client: encoding, ids, the geolocation line and the base-URL file.
 #include <gtest/gtest.h>
 
-#include "WebLogText.h"
+#include "weblog/WebLogText.h"
 
 namespace {
 
@@ -33,9 +33,10 @@ TEST(WebLogText, IdsAreEightPlacesWithTheSignInside)
 TEST(WebLogText, GeolocationLineGivesCountryCityAndAddressWithinBounds)
 {
     GeoFields f;
-    ASSERT_TRUE(ParseGeoCsv("success,Germany,DE,BE,Land Berlin,Berlin,10117,52.5,13.4,Europe/Berlin,ISP,\"Org, Inc\","
-                            "AS1,203.0.113.9",
-                            &f));
+    ASSERT_TRUE(
+        ParseGeoCsv("success,Germany,DE,BE,Land Berlin,Berlin,10117,52.5,13.4,Europe/Berlin,ISP,\"Org, Inc\","
+                    "AS1,203.0.113.9",
+                    &f));
     EXPECT_EQ(f.country, "Germany");
     EXPECT_EQ(f.city, "Berlin");
     EXPECT_EQ(f.publicIp, "203.0.113.9");

@@ -16,8 +16,14 @@ namespace {
 
 // A fake 32-bit millisecond count: set by a test, or moved on by one at every read.
 std::atomic<uint32_t> fakeTick{0};
-uint32_t readFakeTick() { return fakeTick.load(); }
-uint32_t readAndAdvanceFakeTick() { return fakeTick.fetch_add(1); }
+uint32_t readFakeTick()
+{
+    return fakeTick.load();
+}
+uint32_t readAndAdvanceFakeTick()
+{
+    return fakeTick.fetch_add(1);
+}
 
 TEST(TickExtend, CarriesEachWrapIntoTheHighHalf)
 {
@@ -26,13 +32,11 @@ TEST(TickExtend, CarriesEachWrapIntoTheHighHalf)
         uint64_t expected;
     };
     const Step steps[] = {
-        {0xFFFFFF00u, 0xFFFFFF00u},    // the first call takes the count as it is
-        {0xFFFFFF00u, 0xFFFFFF00u},    // no time passed
-        {0xFFFFFFFFu, 0xFFFFFFFFu},
-        {0x00000005u, 0x100000005u},   // wrapped
-        {0x80000000u, 0x180000000u},
-        {0x00000010u, 0x200000010u},   // wrapped again
-        {0x0000000Fu, 0x30000000Fu},   // a gap one millisecond short of a whole period is still forward
+        {0xFFFFFF00u, 0xFFFFFF00u},                                // the first call takes the count as it is
+        {0xFFFFFF00u, 0xFFFFFF00u},                                // no time passed
+        {0xFFFFFFFFu, 0xFFFFFFFFu},  {0x00000005u, 0x100000005u},  // wrapped
+        {0x80000000u, 0x180000000u}, {0x00000010u, 0x200000010u},  // wrapped again
+        {0x0000000Fu, 0x30000000Fu},  // a gap one millisecond short of a whole period is still forward
     };
     alignas(8) uint64_t last = 0;
     for (const Step& s : steps) {
@@ -47,17 +51,17 @@ TEST(TickExtend, CarriesEachWrapIntoTheHighHalf)
 TEST(TickExtend, ThreadsRacingAcrossAWrapNeverJumpAhead)
 {
     const uint64_t start = 0xFFFF8000u;
-    constexpr int kThreads = 8;
-    constexpr int kCalls = 20000;  // 160000 reads: the count wraps about two thirds of the way
+    constexpr int Threads = 8;
+    constexpr int Calls = 20000;  // 160000 reads: the count wraps about two thirds of the way
     fakeTick = static_cast<uint32_t>(start);
     alignas(8) uint64_t last = 0;
 
-    std::vector<std::vector<uint64_t>> results(kThreads);
+    std::vector<std::vector<uint64_t>> results(Threads);
     std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t) {
+    for (int t = 0; t < Threads; ++t) {
         threads.emplace_back([&last, &out = results[t]] {
-            out.reserve(kCalls);
-            for (int i = 0; i < kCalls; ++i) out.push_back(korvane_tick64_extend(&last, readAndAdvanceFakeTick));
+            out.reserve(Calls);
+            for (int i = 0; i < Calls; ++i) out.push_back(korvane_tick64_extend(&last, readAndAdvanceFakeTick));
         });
     }
     for (std::thread& th : threads) th.join();

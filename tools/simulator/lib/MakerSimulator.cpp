@@ -96,8 +96,7 @@ std::string urlDecode(const std::string& text)
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '+') {
             out += ' ';
-        } else if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 &&
-                   hexValue(text[i + 2]) >= 0) {
+        } else if (text[i] == '%' && i + 2 < text.size() && hexValue(text[i + 1]) >= 0 && hexValue(text[i + 2]) >= 0) {
             out += static_cast<char>(hexValue(text[i + 1]) * 16 + hexValue(text[i + 2]));
             i += 2;
         } else {
@@ -173,7 +172,10 @@ std::string SimulatorRecord::text() const
 
 MakerSimulator::MakerSimulator() : server_(new testsupport::TestHttpServer()) {}
 
-MakerSimulator::~MakerSimulator() { stop(); }
+MakerSimulator::~MakerSimulator()
+{
+    stop();
+}
 
 bool MakerSimulator::start(const SimulatorOptions& options)
 {
@@ -189,9 +191,15 @@ bool MakerSimulator::start(const SimulatorOptions& options)
     return server_->start(serverOptions);
 }
 
-void MakerSimulator::stop() { server_->stop(); }
+void MakerSimulator::stop()
+{
+    server_->stop();
+}
 
-std::string MakerSimulator::lastError() const { return server_->lastError(); }
+std::string MakerSimulator::lastError() const
+{
+    return server_->lastError();
+}
 
 std::string MakerSimulator::httpBaseUrl() const
 {
@@ -288,7 +296,7 @@ testsupport::HttpResponse MakerSimulator::answer(const testsupport::HttpRequest&
             response.body = "<html><body>failure " + std::to_string(seen) + "</body></html>";
         } else {
             response.status = scenario.status;
-            response.body = scenario.hasBody    ? scenario.body
+            response.body = scenario.hasBody     ? scenario.body
                             : scenario.malformed ? malformedReply(record.route)
                                                  : usualReply(record.route);
             response.body = replaceAll(response.body, "{base}", baseUrl());

@@ -31,11 +31,11 @@ struct SimulatorRecord {
     std::uint64_t seq = 0;  // 1, 2, ... in arrival order
     std::string route;      // a route name, or "unknown"
     std::string method;
-    std::string target;     // path and query as sent
+    std::string target;  // path and query as sent
     std::string body;
-    int status = 0;         // what was (or is being) answered
+    int status = 0;  // what was (or is being) answered
     bool tls = false;
-    Fields fields;          // decoded query (GET) or form body (POST), in order
+    Fields fields;  // decoded query (GET) or form body (POST), in order
 
     std::string field(const std::string& name) const;  // empty when absent
     bool hasField(const std::string& name) const;

@@ -3,7 +3,7 @@
 // reads at run time can redirect it.
 #pragma once
 
-#include "ServiceEndpoints.h"
+#include "weblog/ServiceEndpoints.h"
 
 class ServiceEndpointsTestAccess {
 public:

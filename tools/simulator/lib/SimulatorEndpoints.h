@@ -5,7 +5,7 @@
 #include <string>
 
 #include "MakerSimulator.h"
-#include "ServiceEndpoints.h"
+#include "weblog/ServiceEndpoints.h"
 #include "ServiceEndpointsTestAccess.h"
 
 namespace simulator {

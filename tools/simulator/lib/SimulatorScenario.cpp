@@ -7,7 +7,7 @@
 namespace simulator {
 namespace {
 
-const char* const Routes[] = {"AddUserLog", "ReportLog", "QueryDownloader", "QueryTools", "QueryUser",
+const char* const Routes[] = {"AddUserLog",  "ReportLog", "QueryDownloader", "QueryTools", "QueryUser",
                               "softwarelog", "csv",       "collect",         "exception"};
 
 std::string trim(const std::string& text)

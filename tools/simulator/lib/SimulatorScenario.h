@@ -11,7 +11,7 @@ namespace simulator {
 // path prefix), softwarelog (/downloads/service/softwarelog.txt), csv (/csv), collect (/collect),
 // exception (/api/exception/send).
 struct RouteScenario {
-    int failFirst = 0;      // answer failStatus to the first N requests of the route
+    int failFirst = 0;  // answer failStatus to the first N requests of the route
     int failStatus = 500;
     bool malformed = false;  // a reply the client cannot use (not XML, too few fields, not an image, ...)
     int delayMs = 0;         // wait this long before answering

@@ -24,16 +24,14 @@ struct MemoryStream {
 
 voidpf ZCALLBACK OpenMemory(voidpf opaque, const void*, int mode)
 {
-    if ((mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) != ZLIB_FILEFUNC_MODE_READ)
-        return nullptr;  // read-only
+    if ((mode & ZLIB_FILEFUNC_MODE_READWRITEFILTER) != ZLIB_FILEFUNC_MODE_READ) return nullptr;  // read-only
     return new MemoryStream{static_cast<const MemoryBytes*>(opaque), 0};
 }
 
 uLong ZCALLBACK ReadMemory(voidpf, voidpf stream, void* buf, uLong size)
 {
     auto* s = static_cast<MemoryStream*>(stream);
-    if (s->pos >= s->bytes->size)
-        return 0;
+    if (s->pos >= s->bytes->size) return 0;
     std::uint64_t left = s->bytes->size - s->pos;
     uLong n = static_cast<uLong>(std::min<std::uint64_t>(left, size));
     std::memcpy(buf, s->bytes->data + s->pos, n);
@@ -41,9 +39,15 @@ uLong ZCALLBACK ReadMemory(voidpf, voidpf stream, void* buf, uLong size)
     return n;
 }
 
-uLong ZCALLBACK WriteMemory(voidpf, voidpf, const void*, uLong) { return 0; }
+uLong ZCALLBACK WriteMemory(voidpf, voidpf, const void*, uLong)
+{
+    return 0;
+}
 
-ZPOS64_T ZCALLBACK TellMemory(voidpf, voidpf stream) { return static_cast<MemoryStream*>(stream)->pos; }
+ZPOS64_T ZCALLBACK TellMemory(voidpf, voidpf stream)
+{
+    return static_cast<MemoryStream*>(stream)->pos;
+}
 
 long ZCALLBACK SeekMemory(voidpf, voidpf stream, ZPOS64_T offset, int origin)
 {
@@ -56,8 +60,7 @@ long ZCALLBACK SeekMemory(voidpf, voidpf stream, ZPOS64_T offset, int origin)
     default: return -1;
     }
     // Offsets past the end are refused: a damaged directory must not move us outside the bytes.
-    if (offset > s->bytes->size || base > s->bytes->size - offset)
-        return -1;
+    if (offset > s->bytes->size || base > s->bytes->size - offset) return -1;
     s->pos = base + offset;
     return 0;
 }
@@ -68,12 +71,14 @@ int ZCALLBACK CloseMemory(voidpf, voidpf stream)
     return 0;
 }
 
-int ZCALLBACK ErrorMemory(voidpf, voidpf) { return 0; }
+int ZCALLBACK ErrorMemory(voidpf, voidpf)
+{
+    return 0;
+}
 
 void SetError(std::string* error, const std::string& text)
 {
-    if (error)
-        *error = text;
+    if (error) *error = text;
 }
 
 }  // namespace
@@ -88,8 +93,7 @@ struct Archive::Impl {
 
     ~Impl()
     {
-        if (zip)
-            unzClose(zip);
+        if (zip) unzClose(zip);
     }
 };
 
@@ -100,8 +104,7 @@ Archive::~Archive() = default;
 std::shared_ptr<const Archive> Archive::OpenStatic(const void* data, std::size_t size, std::string* error)
 {
     std::shared_ptr<Archive> archive(new Archive);
-    if (!archive->Open(static_cast<const std::uint8_t*>(data), size, error))
-        return nullptr;
+    if (!archive->Open(static_cast<const std::uint8_t*>(data), size, error)) return nullptr;
     return archive;
 }
 
@@ -110,8 +113,7 @@ std::shared_ptr<const Archive> Archive::OpenCopy(std::vector<std::uint8_t> bytes
     std::shared_ptr<Archive> archive(new Archive);
     archive->impl_->owned = std::move(bytes);
     const auto& owned = archive->impl_->owned;
-    if (!archive->Open(owned.data(), owned.size(), error))
-        return nullptr;
+    if (!archive->Open(owned.data(), owned.size(), error)) return nullptr;
     return archive;
 }
 
@@ -164,8 +166,7 @@ bool Archive::Open(const std::uint8_t* data, std::size_t size, std::string* erro
                 return false;
             }
             std::string key = NormalizeName(stored);
-            if (d.index.emplace(key, pos).second)
-                names_.push_back(stored);
+            if (d.index.emplace(key, pos).second) names_.push_back(stored);
         }
         rc = unzGoToNextFile(d.zip);
     }
@@ -199,7 +200,7 @@ bool Archive::Read(const std::wstring& path, std::vector<std::uint8_t>& out, std
         SetError(error, "damaged entry \"" + key + "\"");
         return false;
     }
-    if (info.uncompressed_size > kMaxEntrySize) {
+    if (info.uncompressed_size > MaxEntrySize) {
         SetError(error, "entry \"" + key + "\" is too large (" + std::to_string(info.uncompressed_size) + " bytes)");
         return false;
     }
@@ -212,7 +213,8 @@ bool Archive::Read(const std::wstring& path, std::vector<std::uint8_t>& out, std
     std::size_t total = 0;
     bool ok = true;
     while (total < expected) {
-        int n = unzReadCurrentFile(zip, out.data() + total, static_cast<unsigned>(std::min<std::size_t>(expected - total, 1u << 20)));
+        int n = unzReadCurrentFile(zip, out.data() + total,
+                                   static_cast<unsigned>(std::min<std::size_t>(expected - total, 1u << 20)));
         if (n <= 0) {
             ok = false;
             break;
@@ -222,8 +224,7 @@ bool Archive::Read(const std::wstring& path, std::vector<std::uint8_t>& out, std
     if (ok) {
         // More data than the directory promised is damage as well.
         unsigned char extra = 0;
-        if (unzReadCurrentFile(zip, &extra, 1) != 0)
-            ok = false;
+        if (unzReadCurrentFile(zip, &extra, 1) != 0) ok = false;
     }
     int closeRc = unzCloseCurrentFile(zip);  // reports a CRC mismatch once everything was read
     if (!ok || closeRc != UNZ_OK) {
@@ -240,12 +241,9 @@ std::string Archive::NormalizeName(const std::string& utf8Path)
     std::string out;
     out.reserve(utf8Path.size());
     for (char c : utf8Path) {
-        if (c == '\\')
-            c = '/';
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-        if (c == '/' && (out.empty() || out.back() == '/'))
-            continue;  // no leading or doubled separators
+        if (c == '\\') c = '/';
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c == '/' && (out.empty() || out.back() == '/')) continue;  // no leading or doubled separators
         out.push_back(c);
     }
     return out;

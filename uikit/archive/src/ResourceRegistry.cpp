@@ -28,8 +28,7 @@ std::wstring UpperType(const wchar_t* type)
 {
     std::wstring t = type ? type : L"";
     for (auto& c : t)
-        if (c >= L'a' && c <= L'z')
-            c = static_cast<wchar_t>(c - L'a' + L'A');
+        if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - L'a' + L'A');
     return t;
 }
 
@@ -69,11 +68,9 @@ std::shared_ptr<const Archive> ResourceRegistry::OpenArchive(const wchar_t* type
     std::lock_guard<std::mutex> lock(r.mutex);
     auto key = std::make_pair(UpperType(type), id);
     auto over = r.overrides.find(key);
-    if (over != r.overrides.end())
-        return over->second;
+    if (over != r.overrides.end()) return over->second;
     auto done = r.opened.find(key);
-    if (done != r.opened.end())
-        return done->second;
+    if (done != r.opened.end()) return done->second;
     ResourceBytes bytes;
     auto blob = r.blobs.find(key);
     if (blob != r.blobs.end())
@@ -81,13 +78,11 @@ std::shared_ptr<const Archive> ResourceRegistry::OpenArchive(const wchar_t* type
     else if (r.lookup)
         bytes = r.lookup(key.first.c_str(), id);
     if (!bytes.data || bytes.size == 0) {
-        if (error)
-            *error = "no resource " + std::string(key.first.begin(), key.first.end()) + " " + std::to_string(id);
+        if (error) *error = "no resource " + std::string(key.first.begin(), key.first.end()) + " " + std::to_string(id);
         return nullptr;
     }
     auto archive = Archive::OpenStatic(bytes.data, bytes.size, error);
-    if (archive)
-        r.opened[key] = archive;
+    if (archive) r.opened[key] = archive;
     return archive;
 }
 

@@ -17,7 +17,10 @@ void SetSource(cairo_t* cr, Color c)
                           ((c >> 24) & 0xFF) / 255.0);
 }
 
-bool Invisible(Color c) { return (c >> 24) == 0; }
+bool Invisible(Color c)
+{
+    return (c >> 24) == 0;
+}
 
 void RoundRectPath(cairo_t* cr, double x, double y, double w, double h, double rx, double ry)
 {
@@ -52,8 +55,7 @@ struct JoinedText {
 std::string ToUtf8(const std::wstring& s, bool singleLine)
 {
     std::wstring t = s;
-    if (singleLine)
-        std::replace(t.begin(), t.end(), L'\n', L' ');
+    if (singleLine) std::replace(t.begin(), t.end(), L'\n', L' ');
     t.erase(std::remove(t.begin(), t.end(), L'\r'), t.end());
     return WideToUtf8(t);
 }
@@ -95,7 +97,10 @@ bool IsCjk(char32_t c)
 }
 
 // Punctuation that CJK fonts draw a full em wide: outside CJK text it comes from a Latin font.
-bool IsWidePunctuation(char32_t c) { return (c >= 0x2018 && c <= 0x201F) || c == 0x2026 || c == 0x00B7; }
+bool IsWidePunctuation(char32_t c)
+{
+    return (c >= 0x2018 && c <= 0x201F) || c == 0x2026 || c == 0x00B7;
+}
 
 constexpr const char* LatinFamilies = "Noto Sans,DejaVu Sans,sans-serif";
 // Isolates that keep a left-to-right run (a number and its percent sign) as written inside a
@@ -112,16 +117,14 @@ void InsertAttribute(PangoAttrList* attrs, PangoAttribute* a, int start, int end
 
 // Per-character attributes of one run: Latin punctuation outside CJK text, no breaks inside a
 // Korean word.
-void AddScriptAttributes(PangoAttrList* attrs, const std::wstring& text, int byteStart, bool cjkText,
-                         bool cjkFamily)
+void AddScriptAttributes(PangoAttrList* attrs, const std::wstring& text, int byteStart, bool cjkText, bool cjkFamily)
 {
     const std::u32string cps = WideToUtf32(text);
     int byte = byteStart;
     int wordStart = -1;
     bool wordHangul = false;
     auto endWord = [&](int at) {
-        if (wordStart >= 0 && wordHangul)
-            InsertAttribute(attrs, pango_attr_allow_breaks_new(FALSE), wordStart, at);
+        if (wordStart >= 0 && wordHangul) InsertAttribute(attrs, pango_attr_allow_breaks_new(FALSE), wordStart, at);
         wordStart = -1;
         wordHangul = false;
     };
@@ -130,8 +133,7 @@ void AddScriptAttributes(PangoAttrList* attrs, const std::wstring& text, int byt
         if (c == U' ' || c == U'\n' || c == U'\t' || c == 0x3000) {
             endWord(byte);
         } else {
-            if (wordStart < 0)
-                wordStart = byte;
+            if (wordStart < 0) wordStart = byte;
             wordHangul = wordHangul || IsHangul(c);
         }
         if (cjkFamily && !cjkText && IsWidePunctuation(c))
@@ -147,8 +149,7 @@ struct Layout {
     bool rtl = false;
     ~Layout()
     {
-        if (layout)
-            g_object_unref(layout);
+        if (layout) g_object_unref(layout);
     }
 };
 
@@ -159,8 +160,7 @@ void BuildLayout(cairo_t* cr, Layout& out, const std::vector<TextRun>& runs, int
     const bool wrap = (format & text::WordBreak) != 0 && !(format & text::SingleLine);
     bool cjkText = false;
     for (const TextRun& run : runs) {
-        for (char32_t c : WideToUtf32(run.text))
-            cjkText = cjkText || IsCjk(c);
+        for (char32_t c : WideToUtf32(run.text)) cjkText = cjkText || IsCjk(c);
         out.rtl = out.rtl || ((format & text::RtlReading) && HasRightToLeftLetter(run.text));
     }
     PangoAttrList* attrs = pango_attr_list_new();
@@ -168,17 +168,14 @@ void BuildLayout(cairo_t* cr, Layout& out, const std::vector<TextRun>& runs, int
         std::string piece = ToUtf8(run.text, (format & text::SingleLine) != 0);
         const bool isolate = out.rtl && !HasRightToLeftLetter(run.text) && run.text.find(L'\n') == std::wstring::npos &&
                              run.text.find_first_not_of(L" \t") != std::wstring::npos;
-        if (isolate)
-            out.text.utf8 += LeftToRightIsolate;
+        if (isolate) out.text.utf8 += LeftToRightIsolate;
         int start = static_cast<int>(out.text.utf8.size());
         out.text.utf8 += piece;
         int end = static_cast<int>(out.text.utf8.size());
-        if (isolate)
-            out.text.utf8 += PopDirectionalIsolate;
+        if (isolate) out.text.utf8 += PopDirectionalIsolate;
         out.text.runStart.push_back(start);
         out.text.runEnd.push_back(end);
-        if (start == end)
-            continue;
+        if (start == end) continue;
         AddScriptAttributes(attrs, Utf8ToWide(piece), start, cjkText,
                             CairoCanvas::MapFontFamily(run.font.family).find("CJK") != std::string::npos);
         PangoFontDescription* fd = MakeFont(run.font);
@@ -189,7 +186,8 @@ void BuildLayout(cairo_t* cr, Layout& out, const std::vector<TextRun>& runs, int
         pango_attr_list_insert(attrs, a);
         Color c = run.color;
         a = pango_attr_foreground_new(static_cast<guint16>(((c >> 16) & 0xFF) * 257),
-                                      static_cast<guint16>(((c >> 8) & 0xFF) * 257), static_cast<guint16>((c & 0xFF) * 257));
+                                      static_cast<guint16>(((c >> 8) & 0xFF) * 257),
+                                      static_cast<guint16>((c & 0xFF) * 257));
         a->start_index = static_cast<guint>(start);
         a->end_index = static_cast<guint>(end);
         pango_attr_list_insert(attrs, a);
@@ -209,7 +207,8 @@ void BuildLayout(cairo_t* cr, Layout& out, const std::vector<TextRun>& runs, int
     // The paragraph's direction is the language's, not the first letter's: a right-to-left message
     // that starts with a Latin name still reads from the right.
     pango_layout_set_auto_dir(out.layout, FALSE);
-    pango_context_set_base_dir(pango_layout_get_context(out.layout), out.rtl ? PANGO_DIRECTION_RTL : PANGO_DIRECTION_LTR);
+    pango_context_set_base_dir(pango_layout_get_context(out.layout),
+                               out.rtl ? PANGO_DIRECTION_RTL : PANGO_DIRECTION_LTR);
     pango_layout_context_changed(out.layout);
     pango_layout_set_text(out.layout, out.text.utf8.c_str(), static_cast<int>(out.text.utf8.size()));
     pango_layout_set_attributes(out.layout, attrs);
@@ -227,9 +226,8 @@ void BuildLayout(cairo_t* cr, Layout& out, const std::vector<TextRun>& runs, int
         pango_layout_set_width(out.layout, width * PANGO_SCALE);
         pango_layout_set_ellipsize(out.layout, PANGO_ELLIPSIZE_END);
     }
-    if (format & text::SingleLine)
-        pango_layout_set_single_paragraph_mode(out.layout, TRUE);
-    PangoAlignment align = (format & text::Center) ? PANGO_ALIGN_CENTER
+    if (format & text::SingleLine) pango_layout_set_single_paragraph_mode(out.layout, TRUE);
+    PangoAlignment align = (format & text::Center)  ? PANGO_ALIGN_CENTER
                            : (format & text::Right) ? PANGO_ALIGN_RIGHT
                                                     : PANGO_ALIGN_LEFT;
     pango_layout_set_alignment(out.layout, align);
@@ -261,19 +259,16 @@ CairoCanvas::CairoCanvas(cairo_t* cr, Size size) : cr_(cairo_reference(cr)), siz
 
 CairoCanvas::~CairoCanvas()
 {
-    while (clipDepth_ > 0)
-        PopClip();
+    while (clipDepth_ > 0) PopClip();
     cairo_surface_t* target = cairo_get_target(cr_);
     cairo_surface_flush(target);
     cairo_destroy(cr_);
-    if (bitmap_)
-        bitmap_->Touch();
+    if (bitmap_) bitmap_->Touch();
 }
 
 std::unique_ptr<CairoCanvas> CairoCanvas::ForBitmap(Bitmap& target)
 {
-    if (target.IsEmpty())
-        return nullptr;
+    if (target.IsEmpty()) return nullptr;
     cairo_surface_t* surface = cairo_image_surface_create_for_data(
         reinterpret_cast<unsigned char*>(target.Pixels()), target.HasAlpha() ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24,
         target.Width(), target.Height(), target.Width() * 4);
@@ -293,26 +288,25 @@ std::string CairoCanvas::MapFontFamily(const std::wstring& family)
 {
     std::string name = WideToUtf8(family);
     std::string lower = name;
-    for (auto& c : lower)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (lower.empty())
-        return "Noto Sans,DejaVu Sans,sans-serif";
+    for (auto& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (lower.empty()) return "Noto Sans,DejaVu Sans,sans-serif";
     if (lower == "tahoma" || lower == "arial" || lower == "verdana" || lower == "segoe ui")
         return name + ",DejaVu Sans,Noto Sans,sans-serif";
     if (lower == "times new roman" || lower == "georgia")
         return name + ",Liberation Serif,DejaVu Serif,Noto Serif,serif";
     if (lower == "microsoft yahei" || name == "\xE5\xBE\xAE\xE8\xBD\xAF\xE9\x9B\x85\xE9\xBB\x91" || lower == "simsun")
         return name + ",Noto Sans CJK SC,Noto Sans,DejaVu Sans,sans-serif";
-    if (lower == "meiryo ui" || lower == "meiryo")
-        return name + ",Noto Sans CJK JP,Noto Sans,DejaVu Sans,sans-serif";
-    if (lower == "batang" || lower == "gulim")
-        return name + ",Noto Serif CJK KR,Noto Sans CJK KR,Noto Sans,sans-serif";
+    if (lower == "meiryo ui" || lower == "meiryo") return name + ",Noto Sans CJK JP,Noto Sans,DejaVu Sans,sans-serif";
+    if (lower == "batang" || lower == "gulim") return name + ",Noto Serif CJK KR,Noto Sans CJK KR,Noto Sans,sans-serif";
     return name + ",Noto Sans,DejaVu Sans,sans-serif";
 }
 
 // A plain rectangle is a round one of radius 0, which RoundRectPath draws as a rectangle; the same
 // for the fill and the outline below.
-void CairoCanvas::PushClip(const Rect& rect) { PushRoundClip(rect, 0, 0); }
+void CairoCanvas::PushClip(const Rect& rect)
+{
+    PushRoundClip(rect, 0, 0);
+}
 
 void CairoCanvas::PushRoundClip(const Rect& rect, int radiusX, int radiusY)
 {
@@ -324,18 +318,19 @@ void CairoCanvas::PushRoundClip(const Rect& rect, int radiusX, int radiusY)
 
 void CairoCanvas::PopClip()
 {
-    if (clipDepth_ == 0)
-        return;
+    if (clipDepth_ == 0) return;
     cairo_restore(cr_);
     --clipDepth_;
 }
 
-void CairoCanvas::FillRect(const Rect& rect, Color color) { FillRoundRect(rect, 0, 0, color); }
+void CairoCanvas::FillRect(const Rect& rect, Color color)
+{
+    FillRoundRect(rect, 0, 0, color);
+}
 
 void CairoCanvas::FillRoundRect(const Rect& rect, int radiusX, int radiusY, Color color)
 {
-    if (Invisible(color) || rect.IsEmpty())
-        return;
+    if (Invisible(color) || rect.IsEmpty()) return;
     SetSource(cr_, color);
     RoundRectPath(cr_, rect.left, rect.top, rect.Width(), rect.Height(), radiusX, radiusY);
     cairo_fill(cr_);
@@ -343,8 +338,7 @@ void CairoCanvas::FillRoundRect(const Rect& rect, int radiusX, int radiusY, Colo
 
 void CairoCanvas::FillGradient(const Rect& rect, Color from, Color to, bool vertical)
 {
-    if (rect.IsEmpty())
-        return;
+    if (rect.IsEmpty()) return;
     cairo_pattern_t* p = vertical ? cairo_pattern_create_linear(0, rect.top, 0, rect.bottom)
                                   : cairo_pattern_create_linear(rect.left, 0, rect.right, 0);
     auto stop = [&](double at, Color c) {
@@ -366,8 +360,7 @@ void CairoCanvas::DrawRect(const Rect& rect, int thickness, Color color)
 
 void CairoCanvas::DrawRoundRect(const Rect& rect, int radiusX, int radiusY, int thickness, Color color)
 {
-    if (Invisible(color) || rect.IsEmpty() || thickness <= 0)
-        return;
+    if (Invisible(color) || rect.IsEmpty() || thickness <= 0) return;
     SetSource(cr_, color);
     double t = thickness;
     cairo_set_line_width(cr_, t);
@@ -378,8 +371,7 @@ void CairoCanvas::DrawRoundRect(const Rect& rect, int radiusX, int radiusY, int 
 
 void CairoCanvas::DrawLine(Point from, Point to, int thickness, Color color)
 {
-    if (Invisible(color) || thickness <= 0)
-        return;
+    if (Invisible(color) || thickness <= 0) return;
     SetSource(cr_, color);
     cairo_set_line_width(cr_, thickness);
     double off = (thickness % 2) ? 0.5 : 0.0;
@@ -391,11 +383,9 @@ void CairoCanvas::DrawLine(Point from, Point to, int thickness, Color color)
 void CairoCanvas::DrawBitmap(const Bitmap& bitmap, const Rect& dest, const Rect& source, const Rect& corners,
                              std::uint8_t fade, bool hole)
 {
-    if (bitmap.IsEmpty() || dest.IsEmpty() || fade == 0)
-        return;
+    if (bitmap.IsEmpty() || dest.IsEmpty() || fade == 0) return;
     Rect src = source.Intersect({0, 0, bitmap.Width(), bitmap.Height()});
-    if (src.IsEmpty())
-        return;
+    if (src.IsEmpty()) return;
     // Cairo only reads from this surface.
     cairo_surface_t* surface = cairo_image_surface_create_for_data(
         reinterpret_cast<unsigned char*>(const_cast<std::uint32_t*>(bitmap.Pixels())),
@@ -430,14 +420,11 @@ void CairoCanvas::DrawBitmap(const Bitmap& bitmap, const Rect& dest, const Rect&
 void CairoCanvas::DrawTextRuns(const Rect& rect, const std::vector<TextRun>& runs, unsigned format,
                                TextLayoutInfo* info)
 {
-    if (info)
-        *info = TextLayoutInfo{};
-    if (runs.empty() || rect.Width() <= 0)
-        return;
+    if (info) *info = TextLayoutInfo{};
+    if (runs.empty() || rect.Width() <= 0) return;
     Layout layout;
     BuildLayout(cr_, layout, runs, rect.Width(), format);
-    if (layout.text.utf8.empty())
-        return;
+    if (layout.text.utf8.empty()) return;
     PangoRectangle ink, logical;
     pango_layout_get_pixel_extents(layout.layout, &ink, &logical);
     const bool widthSet = pango_layout_get_width(layout.layout) > 0;
@@ -468,14 +455,11 @@ void CairoCanvas::DrawTextRuns(const Rect& rect, const std::vector<TextRun>& run
     x = std::floor(x);
     y = std::floor(y);
     bool clip = !(format & text::NoClip);
-    if (clip)
-        PushClip(rect);
+    if (clip) PushClip(rect);
     cairo_move_to(cr_, x, y);
     pango_cairo_show_layout(cr_, layout.layout);
-    if (clip)
-        PopClip();
-    if (!info)
-        return;
+    if (clip) PopClip();
+    if (!info) return;
     info->size = {logical.width, logical.height};
     // Where each link's text landed, line by line.
     PangoLayoutIter* iter = pango_layout_get_iter(layout.layout);
@@ -486,12 +470,10 @@ void CairoCanvas::DrawTextRuns(const Rect& rect, const std::vector<TextRun>& run
         int lineTop = static_cast<int>(y) + lineRect.y / PANGO_SCALE;
         int lineBottom = static_cast<int>(y) + (lineRect.y + lineRect.height) / PANGO_SCALE;
         for (std::size_t r = 0; r < runs.size(); ++r) {
-            if (runs[r].link < 0)
-                continue;
+            if (runs[r].link < 0) continue;
             int start = std::max(layout.text.runStart[r], line->start_index);
             int end = std::min(layout.text.runEnd[r], line->start_index + line->length);
-            if (start >= end)
-                continue;
+            if (start >= end) continue;
             int* ranges = nullptr;
             int n = 0;
             pango_layout_line_get_x_ranges(line, start, end, &ranges, &n);
@@ -508,12 +490,10 @@ void CairoCanvas::DrawTextRuns(const Rect& rect, const std::vector<TextRun>& run
 
 Size CairoCanvas::MeasureTextRuns(const std::vector<TextRun>& runs, int maxWidth, unsigned format)
 {
-    if (runs.empty())
-        return {};
+    if (runs.empty()) return {};
     Layout layout;
     BuildLayout(cr_, layout, runs, maxWidth, format);
-    if (layout.text.utf8.empty())
-        return {0, 0};
+    if (layout.text.utf8.empty()) return {0, 0};
     return PixelExtent(layout.layout);
 }
 
@@ -528,8 +508,7 @@ int CairoCanvas::TextCaretX(const std::wstring& text, const FontSpec& font, std:
 
 std::size_t CairoCanvas::TextHitIndex(const std::wstring& text, const FontSpec& font, int x)
 {
-    if (text.empty() || x <= 0)
-        return 0;
+    if (text.empty() || x <= 0) return 0;
     Layout layout;
     BuildLayout(cr_, layout, {TextRun{text, font, 0xFF000000, false, -1}}, 0, text::SingleLine);
     int index = 0, trailing = 0;
@@ -537,8 +516,7 @@ std::size_t CairoCanvas::TextHitIndex(const std::wstring& text, const FontSpec& 
     const std::string& utf8 = layout.text.utf8;
     // `trailing` counts characters after the one hit.
     const char* p = utf8.c_str() + std::min<std::size_t>(static_cast<std::size_t>(index), utf8.size());
-    for (int i = 0; i < trailing && *p; ++i)
-        p = g_utf8_next_char(p);
+    for (int i = 0; i < trailing && *p; ++i) p = g_utf8_next_char(p);
     return std::min(text.size(), WideIndex(utf8, static_cast<int>(p - utf8.c_str())));
 }
 

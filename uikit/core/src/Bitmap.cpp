@@ -38,8 +38,7 @@ std::uint64_t NextSerial()
 
 Bitmap::Bitmap(int width, int height, bool hasAlpha) : hasAlpha_(hasAlpha), serial_(NextSerial())
 {
-    if (width <= 0 || height <= 0 || width > kMaxDimension || height > kMaxDimension)
-        return;
+    if (width <= 0 || height <= 0 || width > MaxDimension || height > MaxDimension) return;
     width_ = width;
     height_ = height;
     pixels_.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0u);
@@ -55,8 +54,7 @@ void Bitmap::SetHasAlpha(bool hasAlpha)
 
 std::uint32_t Bitmap::PixelAt(int x, int y) const
 {
-    if (x < 0 || y < 0 || x >= width_ || y >= height_)
-        return 0;
+    if (x < 0 || y < 0 || x >= width_ || y >= height_) return 0;
     return pixels_[static_cast<std::size_t>(y) * width_ + x];
 }
 
@@ -64,23 +62,23 @@ Color Bitmap::ColorAt(int x, int y) const
 {
     std::uint32_t p = PixelAt(x, y);
     std::uint32_t a = p >> 24;
-    if (!hasAlpha_)
-        return p | 0xFF000000u;
-    if (a == 0)
-        return 0;
+    if (!hasAlpha_) return p | 0xFF000000u;
+    if (a == 0) return 0;
     auto un = [a](std::uint32_t c) { return std::min<std::uint32_t>(255, (c * 255 + a / 2) / a); };
     return (a << 24) | (un((p >> 16) & 0xFF) << 16) | (un((p >> 8) & 0xFF) << 8) | un(p & 0xFF);
 }
 
-void Bitmap::Touch() { serial_ = NextSerial(); }
+void Bitmap::Touch()
+{
+    serial_ = NextSerial();
+}
 
 void Bitmap::ApplyColorKey(Color key)
 {
     const std::uint32_t rgb = key & 0x00FFFFFFu;
     for (auto& p : pixels_) {
         // Only opaque pixels can carry the key colour exactly.
-        if ((p >> 24) == 0xFF && (p & 0x00FFFFFFu) == rgb)
-            p = 0;
+        if ((p >> 24) == 0xFF && (p & 0x00FFFFFFu) == rgb) p = 0;
     }
     Touch();
 }
@@ -88,22 +86,19 @@ void Bitmap::ApplyColorKey(Color key)
 bool Bitmap::Decode(const void* data, std::size_t size, Bitmap& out, std::string* error)
 {
     if (!data || size == 0 || size > static_cast<std::size_t>(INT_MAX)) {
-        if (error)
-            *error = "no image data";
+        if (error) *error = "no image data";
         return false;
     }
     int w = 0, h = 0, channels = 0;
-    stbi_uc* rgba = stbi_load_from_memory(static_cast<const stbi_uc*>(data), static_cast<int>(size), &w, &h,
-                                          &channels, 4);
+    stbi_uc* rgba =
+        stbi_load_from_memory(static_cast<const stbi_uc*>(data), static_cast<int>(size), &w, &h, &channels, 4);
     if (!rgba) {
-        if (error)
-            *error = std::string("image does not decode: ") + stbi_failure_reason();
+        if (error) *error = std::string("image does not decode: ") + stbi_failure_reason();
         return false;
     }
-    if (w <= 0 || h <= 0 || w > kMaxDimension || h > kMaxDimension) {
+    if (w <= 0 || h <= 0 || w > MaxDimension || h > MaxDimension) {
         stbi_image_free(rgba);
-        if (error)
-            *error = "image too large";
+        if (error) *error = "image too large";
         return false;
     }
     Bitmap bitmap(w, h, true);

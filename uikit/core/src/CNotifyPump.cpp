@@ -6,20 +6,21 @@
 
 namespace uikit {
 
-const NotifyMapEntry CNotifyPump::kNotifyEntries[] = {{nullptr, nullptr, nullptr}};
-const NotifyMap CNotifyPump::kNotifyMap = {nullptr, &CNotifyPump::kNotifyEntries[0]};
+const NotifyMapEntry CNotifyPump::ClassNotifyEntries[] = {{nullptr, nullptr, nullptr}};
+const NotifyMap CNotifyPump::ClassNotifyMap = {nullptr, &CNotifyPump::ClassNotifyEntries[0]};
 
-const NotifyMap* CNotifyPump::GetMessageMap() const { return &kNotifyMap; }
+const NotifyMap* CNotifyPump::GetMessageMap() const
+{
+    return &ClassNotifyMap;
+}
 
 bool CNotifyPump::LoopDispatch(Notification& msg)
 {
     const std::wstring senderName = msg.sender ? msg.sender->GetName() : std::wstring();
     for (const NotifyMap* map = GetMessageMap(); map; map = map->base) {
         for (const NotifyMapEntry* e = map->entries; e && e->type; ++e) {
-            if (msg.type != e->type)
-                continue;
-            if (e->control && e->control[0] != L'\0' && senderName != e->control)
-                continue;
+            if (msg.type != e->type) continue;
+            if (e->control && e->control[0] != L'\0' && senderName != e->control) continue;
             e->handler(this, msg);
             return true;
         }

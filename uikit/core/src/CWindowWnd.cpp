@@ -25,9 +25,9 @@ CWindowWnd::CWindowWnd() = default;
 CWindowWnd::~CWindowWnd()
 {
     // A window deleted while its native window still exists: take the native side down quietly.
-    if (handle_ != kNoWindow) {
+    if (handle_ != NoWindow) {
         MessageQueue::Get().UnregisterWindow(handle_);
-        handle_ = kNoWindow;
+        handle_ = NoWindow;
     }
     if (native_) {
         std::unique_ptr<NativeWindow> native = std::move(native_);
@@ -36,7 +36,10 @@ CWindowWnd::~CWindowWnd()
     }
 }
 
-CWindowWnd* CWindowWnd::FromHandle(WindowHandle handle) { return MessageQueue::Get().FindWindow(handle); }
+CWindowWnd* CWindowWnd::FromHandle(WindowHandle handle)
+{
+    return MessageQueue::Get().FindWindow(handle);
+}
 
 WindowHandle CWindowWnd::Create(WindowHandle parent, const wchar_t* name, unsigned style, unsigned exStyle,
                                 const Rect& rect)
@@ -48,8 +51,7 @@ WindowHandle CWindowWnd::Create(WindowHandle parent, const wchar_t* name, unsign
                                 int y, int cx, int cy)
 {
     Host* host = GetHost();
-    if (!host || handle_ != kNoWindow)
-        return kNoWindow;
+    if (!host || handle_ != NoWindow) return NoWindow;
     MessageQueue& queue = MessageQueue::Get();
     handle_ = queue.RegisterWindow(this);
     owner_ = parent;
@@ -61,29 +63,27 @@ WindowHandle CWindowWnd::Create(WindowHandle parent, const wchar_t* name, unsign
     params.style = style & ~style::Visible;
     params.exStyle = exStyle;
     params.classStyle = GetClassStyle();
-    if (CWindowWnd* owner = FromHandle(parent))
-        params.owner = owner->GetNativeWindow();
+    if (CWindowWnd* owner = FromHandle(parent)) params.owner = owner->GetNativeWindow();
     params.rect = {x, y, x + std::max(0, cx), y + std::max(0, cy)};
     native_ = host->CreateNativeWindow(params, *this);
     if (!native_) {
         queue.UnregisterWindow(handle_);
-        handle_ = kNoWindow;
+        handle_ = NoWindow;
         Log(LogLevel::Error, L"the host could not create window " + params.className);
-        return kNoWindow;
+        return NoWindow;
     }
     if (HandleMessage(msg::Create, 0, 0) == -1) {
         // Creation refused (no skin): undo without the final message, the object stays the caller's.
         WindowHandle h = handle_;
         queue.UnregisterWindow(h);
-        handle_ = kNoWindow;
+        handle_ = NoWindow;
         std::unique_ptr<NativeWindow> native = std::move(native_);
         destroying_ = true;
         native->Destroy();
         destroying_ = false;
-        return kNoWindow;
+        return NoWindow;
     }
-    if (style & style::Visible)
-        ShowWindow(true, true);
+    if (style & style::Visible) ShowWindow(true, true);
     return handle_;
 }
 
@@ -95,14 +95,12 @@ void CWindowWnd::ShowWindow(bool show, bool takeFocus)
 
 int CWindowWnd::ShowModal()
 {
-    if (!native_ || handle_ == kNoWindow)
-        return -1;
+    if (!native_ || handle_ == NoWindow) return -1;
     MessageQueue& queue = MessageQueue::Get();
     const WindowHandle self = handle_;
     const WindowHandle ownerHandle = owner_;
     if (CWindowWnd* owner = FromHandle(ownerHandle))
-        if (owner->native_)
-            owner->native_->Enable(false);
+        if (owner->native_) owner->native_->Enable(false);
     ShowWindow(true, true);
     ModalResults()[self] = 0;
     bool destroyed = queue.RunUntilDestroyed(self);
@@ -116,19 +114,20 @@ int CWindowWnd::ShowModal()
     if (CWindowWnd* owner = FromHandle(ownerHandle)) {
         if (owner->native_) {
             owner->native_->Enable(true);
-            if (owner->native_->IsVisible())
-                owner->native_->Activate();
+            if (owner->native_->IsVisible()) owner->native_->Activate();
         }
     }
     return result;
 }
 
-void CWindowWnd::Close(unsigned result) { PostMessage(msg::Close, result, 0); }
+void CWindowWnd::Close(unsigned result)
+{
+    PostMessage(msg::Close, result, 0);
+}
 
 void CWindowWnd::DestroyWindow()
 {
-    if (!native_ || destroying_)
-        return;
+    if (!native_ || destroying_) return;
     destroying_ = true;
     // The host sends Destroy and NcDestroy from here; this object may be deleted by the time it returns.
     native_->Destroy();
@@ -137,8 +136,7 @@ void CWindowWnd::DestroyWindow()
 void CWindowWnd::CenterWindow()
 {
     Host* host = GetHost();
-    if (!native_ || !host)
-        return;
+    if (!native_ || !host) return;
     Rect window = native_->GetWindowRect();
     Rect work = host->GetWorkArea();
     Rect area = work;
@@ -155,42 +153,45 @@ void CWindowWnd::CenterWindow()
 
 void CWindowWnd::SetIcon(unsigned resourceId)
 {
-    if (native_)
-        native_->SetIcon(resourceId);
+    if (native_) native_->SetIcon(resourceId);
 }
 
 void CWindowWnd::SetWindowText(const std::wstring& title)
 {
-    if (native_)
-        native_->SetTitle(title);
+    if (native_) native_->SetTitle(title);
 }
 
 void CWindowWnd::ResizeClient(int cx, int cy)
 {
-    if (!native_)
-        return;
+    if (!native_) return;
     Rect r = native_->GetWindowRect();
     Size client = native_->GetClientSize();
     // Frame thickness, if the host has one, stays as it is.
     int frameX = r.Width() - client.cx, frameY = r.Height() - client.cy;
-    if (cx >= 0)
-        r.right = r.left + cx + frameX;
-    if (cy >= 0)
-        r.bottom = r.top + cy + frameY;
+    if (cx >= 0) r.right = r.left + cx + frameX;
+    if (cy >= 0) r.bottom = r.top + cy + frameY;
     native_->Move(r);
 }
 
 void CWindowWnd::MoveWindow(const Rect& screenRect)
 {
-    if (native_)
-        native_->Move(screenRect);
+    if (native_) native_->Move(screenRect);
 }
 
-Rect CWindowWnd::GetWindowRect() const { return native_ ? native_->GetWindowRect() : Rect{}; }
+Rect CWindowWnd::GetWindowRect() const
+{
+    return native_ ? native_->GetWindowRect() : Rect{};
+}
 
-bool CWindowWnd::IsWindowVisible() const { return native_ && native_->IsVisible(); }
+bool CWindowWnd::IsWindowVisible() const
+{
+    return native_ && native_->IsVisible();
+}
 
-bool CWindowWnd::IsMinimized() const { return native_ && native_->IsMinimized(); }
+bool CWindowWnd::IsMinimized() const
+{
+    return native_ && native_->IsMinimized();
+}
 
 LResult CWindowWnd::SendMessage(unsigned message, WParam wParam, LParam lParam)
 {
@@ -202,9 +203,15 @@ bool CWindowWnd::PostMessage(unsigned message, WParam wParam, LParam lParam)
     return MessageQueue::Get().PostMessage(handle_, message, wParam, lParam);
 }
 
-bool CWindowWnd::SetTimer(std::uintptr_t id, unsigned elapseMs) { return MessageQueue::Get().SetTimer(handle_, id, elapseMs); }
+bool CWindowWnd::SetTimer(std::uintptr_t id, unsigned elapseMs)
+{
+    return MessageQueue::Get().SetTimer(handle_, id, elapseMs);
+}
 
-bool CWindowWnd::KillTimer(std::uintptr_t id) { return MessageQueue::Get().KillTimer(handle_, id); }
+bool CWindowWnd::KillTimer(std::uintptr_t id)
+{
+    return MessageQueue::Get().KillTimer(handle_, id);
+}
 
 LResult CWindowWnd::HandleMessage(unsigned message, WParam wParam, LParam lParam)
 {
@@ -216,29 +223,22 @@ LResult CWindowWnd::DefWindowProc(unsigned message, WParam wParam, LParam lParam
     switch (message) {
     case msg::Close:
         modalResult_ = static_cast<int>(wParam);
-        if (ModalResults().count(handle_))
-            ModalResults()[handle_] = modalResult_;
+        if (ModalResults().count(handle_)) ModalResults()[handle_] = modalResult_;
         DestroyWindow();
         return 0;
     case msg::SysCommand:
         switch (wParam & 0xFFF0) {
-        case sc::Close:
-            return HandleMessage(msg::Close, 0, 0);
+        case sc::Close: return HandleMessage(msg::Close, 0, 0);
         case sc::Minimize:
-            if (native_)
-                native_->Show(ShowCommand::Minimize);
+            if (native_) native_->Show(ShowCommand::Minimize);
             return 0;
         case sc::Restore:
-            if (native_)
-                native_->Show(ShowCommand::Restore);
+            if (native_) native_->Show(ShowCommand::Restore);
             return 0;
-        default:
-            return 0;
+        default: return 0;
         }
-    case msg::NcHitTest:
-        return hit::Client;
-    default:
-        return 0;
+    case msg::NcHitTest: return hit::Client;
+    default: return 0;
     }
 }
 
@@ -251,17 +251,19 @@ LResult CWindowWnd::OnNativeMessage(unsigned message, WParam wParam, LParam lPar
     return HandleMessage(message, wParam, lParam);
 }
 
-void CWindowWnd::OnNativePaint(Canvas& canvas, const Rect& dirty) { OnPaint(canvas, dirty); }
+void CWindowWnd::OnNativePaint(Canvas& canvas, const Rect& dirty)
+{
+    OnPaint(canvas, dirty);
+}
 
 void CWindowWnd::FinishDestroy()
 {
     const WindowHandle handle = handle_;
-    if (handle == kNoWindow)
-        return;  // creation failed or the object is going away: no final message
+    if (handle == NoWindow) return;  // creation failed or the object is going away: no final message
     HandleMessage(msg::NcDestroy, 0, 0);
     MessageQueue& queue = MessageQueue::Get();
     queue.UnregisterWindow(handle);
-    handle_ = kNoWindow;
+    handle_ = NoWindow;
     // The host is still inside its Destroy: the native object goes later, from the loop.
     std::shared_ptr<NativeWindow> native(std::move(native_));
     queue.InvokeAsync([native]() {});

@@ -29,12 +29,10 @@ void Canvas::ForEachSlice(const Rect& source, const Rect& dest, const Rect& corn
     const int dy[4] = {dest.top, dest.top + dt, dest.bottom - db, dest.bottom};
     for (int row = 0; row < 3; ++row) {
         for (int col = 0; col < 3; ++col) {
-            if (hole && row == 1 && col == 1)
-                continue;
+            if (hole && row == 1 && col == 1) continue;
             const Rect from{sx[col], sy[row], sx[col + 1], sy[row + 1]};
             const Rect to{dx[col], dy[row], dx[col + 1], dy[row + 1]};
-            if (from.Width() <= 0 || from.Height() <= 0 || to.Width() <= 0 || to.Height() <= 0)
-                continue;
+            if (from.Width() <= 0 || from.Height() <= 0 || to.Width() <= 0 || to.Height() <= 0) continue;
             draw(from, to);
         }
     }

@@ -2,12 +2,14 @@
 
 namespace uikit {
 
-std::wstring CheckBox::GetClass() const { return L"CheckBox"; }
+std::wstring CheckBox::GetClass() const
+{
+    return L"CheckBox";
+}
 
 bool CheckBox::SetAttribute(const std::wstring& name, const std::wstring& value)
 {
-    if (name == L"check")
-        return Option::SetAttribute(L"selected", value);
+    if (name == L"check") return Option::SetAttribute(L"selected", value);
     return Option::SetAttribute(name, value);
 }
 

@@ -13,8 +13,7 @@ ComboDropList::ComboDropList(Combo& owner) : owner_(owner)
     int top = 0;
     for (int i = 0; i < owner_.GetCount(); ++i) {
         ListLabelElement* item = owner_.GetItem(i);
-        if (!item || !item->IsVisible() || !item->IsEnabled())
-            continue;
+        if (!item || !item->IsVisible() || !item->IsEnabled()) continue;
         int h = item->GetFixedHeight() > 0 ? item->GetFixedHeight() : 24;
         rows_.push_back(Row{i, top, h});
         top += h;
@@ -22,7 +21,10 @@ ComboDropList::ComboDropList(Combo& owner) : owner_(owner)
     hotItem_ = owner_.GetCurSel();
 }
 
-int ComboDropList::ContentHeight() const { return rows_.empty() ? 0 : rows_.back().top + rows_.back().height; }
+int ComboDropList::ContentHeight() const
+{
+    return rows_.empty() ? 0 : rows_.back().top + rows_.back().height;
+}
 
 void ComboDropList::PlaceFor(const Rect& comboRect, Size client)
 {
@@ -39,8 +41,7 @@ void ComboDropList::PlaceFor(const Rect& comboRect, Size client)
     } else if (height > below) {
         r.bottom = r.top + std::max(2, below);
     }
-    if (r.right > client.cx)
-        r = r.Offset(std::max(-r.left, client.cx - r.right), 0);
+    if (r.right > client.cx) r = r.Offset(std::max(-r.left, client.cx - r.right), 0);
     SetPos(r, false);
     EnsureVisible(owner_.GetCurSel());
 }
@@ -49,8 +50,7 @@ void ComboDropList::EnsureVisible(int itemIndex)
 {
     int view = pos_.Height() - 2;
     for (const Row& row : rows_) {
-        if (row.item != itemIndex)
-            continue;
+        if (row.item != itemIndex) continue;
         if (row.top < scroll_)
             scroll_ = row.top;
         else if (row.top + row.height > scroll_ + view)
@@ -68,12 +68,10 @@ void ComboDropList::ScrollBy(int dy)
 
 int ComboDropList::ItemAt(Point point) const
 {
-    if (!pos_.Contains(point))
-        return -1;
+    if (!pos_.Contains(point)) return -1;
     int y = point.y - (pos_.top + 1) + scroll_;
     for (const Row& row : rows_)
-        if (y >= row.top && y < row.top + row.height)
-            return row.item;
+        if (y >= row.top && y < row.top + row.height) return row.item;
     return -1;
 }
 
@@ -90,8 +88,7 @@ void ComboDropList::DoEvent(ControlEvent& event)
     }
     case EventType::ButtonUp: {
         int item = ItemAt(event.mouse);
-        if (item < 0)
-            return;
+        if (item < 0) return;
         Combo& owner = owner_;
         owner.CloseDropDown();  // the list goes away; `this` stays alive until the event is over
         owner.SelectItem(item, true, true);
@@ -102,31 +99,26 @@ void ComboDropList::DoEvent(ControlEvent& event)
         ScrollBy(delta > 0 ? -3 * 24 : 3 * 24);
         return;
     }
-    default:
-        break;
+    default: break;
     }
     Control::DoEvent(event);
 }
 
 void ComboDropList::DoPaint(Canvas& canvas, const Rect& paintRect)
 {
-    if (pos_.Intersect(paintRect).IsEmpty())
-        return;
+    if (pos_.Intersect(paintRect).IsEmpty()) return;
     const Combo::ItemStyle& style = owner_.GetItemStyle();
     canvas.FillRect(pos_, owner_.GetDropBoxBkColor());
     Rect inner{pos_.left + 1, pos_.top + 1, pos_.right - 1, pos_.bottom - 1};
     bool scrolls = ContentHeight() > inner.Height();
     Rect rows = inner;
-    if (scrolls)
-        rows.right -= kBarWidth;
+    if (scrolls) rows.right -= BarWidth;
     canvas.PushClip(rows);
     for (const Row& row : rows_) {
         Rect r{rows.left, rows.top + row.top - scroll_, rows.right, rows.top + row.top - scroll_ + row.height};
-        if (r.bottom < rows.top || r.top > rows.bottom)
-            continue;
+        if (r.bottom < rows.top || r.top > rows.bottom) continue;
         ListLabelElement* item = owner_.GetItem(row.item);
-        if (!item)
-            continue;
+        if (!item) continue;
         Color text = style.textColor;
         if (row.item == owner_.GetCurSel()) {
             canvas.FillRect(r, style.selectedBkColor);
@@ -140,12 +132,11 @@ void ComboDropList::DoPaint(Canvas& canvas, const Rect& paintRect)
             // The item's own markup, drawn in the list's item font and colour.
             std::vector<TextRun> itemRuns = item->BuildRuns(text);
             for (auto& ir : itemRuns)
-                if (item->GetFont() < 0)
-                    ir.font = manager_->GetFont(style.font);
+                if (item->GetFont() < 0) ir.font = manager_->GetFont(style.font);
             runs = std::move(itemRuns);
         }
-        canvas.DrawTextRuns(r.Deflate(style.textPadding), runs, text::SingleLine | text::VCenter | style.align |
-                                                                   text::EndEllipsis);
+        canvas.DrawTextRuns(r.Deflate(style.textPadding), runs,
+                            text::SingleLine | text::VCenter | style.align | text::EndEllipsis);
     }
     canvas.PopClip();
     if (scrolls) {

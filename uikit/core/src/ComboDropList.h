@@ -35,7 +35,7 @@ private:
     std::vector<Row> rows_;
     int scroll_ = 0;
     int hotItem_ = -1;
-    static constexpr int kBarWidth = 8;
+    static constexpr int BarWidth = 8;
 };
 
 }  // namespace uikit

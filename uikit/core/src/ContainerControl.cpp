@@ -11,10 +11,19 @@ namespace uikit {
 namespace {
 
 // The flow is written once, top to bottom; the horizontal layout runs it on transposed geometry.
-Rect Transposed(const Rect& r) { return {r.top, r.left, r.bottom, r.right}; }
-Size Transposed(Size s) { return {s.cy, s.cx}; }
+Rect Transposed(const Rect& r)
+{
+    return {r.top, r.left, r.bottom, r.right};
+}
+Size Transposed(Size s)
+{
+    return {s.cy, s.cx};
+}
 
-int Clamped(int size, int min, int max) { return std::max(min, std::min(size, max)); }
+int Clamped(int size, int min, int max)
+{
+    return std::max(min, std::min(size, max));
+}
 
 // A child's sizes as the flow sees them: cy along the flow, cx across it.
 struct FlowItem {
@@ -35,37 +44,39 @@ ContainerControl::~ContainerControl()
     vScroll_.reset();
 }
 
-std::wstring ContainerControl::GetClass() const { return L"Container"; }
+std::wstring ContainerControl::GetClass() const
+{
+    return L"Container";
+}
 
 Control* ContainerControl::GetItemAt(int index) const
 {
-    if (index < 0 || index >= static_cast<int>(items_.size()))
-        return nullptr;
+    if (index < 0 || index >= static_cast<int>(items_.size())) return nullptr;
     return items_[static_cast<std::size_t>(index)].get();
 }
 
 int ContainerControl::GetItemIndex(const Control* control) const
 {
     for (std::size_t i = 0; i < items_.size(); ++i)
-        if (items_[i].get() == control)
-            return static_cast<int>(i);
+        if (items_[i].get() == control) return static_cast<int>(i);
     return -1;
 }
 
-bool ContainerControl::Add(std::unique_ptr<Control> control) { return AddAt(std::move(control), GetCount()); }
+bool ContainerControl::Add(std::unique_ptr<Control> control)
+{
+    return AddAt(std::move(control), GetCount());
+}
 
 bool ContainerControl::AddAt(std::unique_ptr<Control> control, int index)
 {
-    if (!control || index < 0 || index > GetCount())
-        return false;
+    if (!control || index < 0 || index > GetCount()) return false;
     Control* c = control.get();
     items_.insert(items_.begin() + index, std::move(control));
     if (manager_)
         c->SetManager(manager_, this, true);
     else
         c->SetManager(nullptr, this, false);
-    if (!IsVisible())
-        c->SetInternVisible(false);
+    if (!IsVisible()) c->SetInternVisible(false);
     NeedUpdate();
     return true;
 }
@@ -117,19 +128,30 @@ void ContainerControl::EnableScrollBar(bool vertical)
     NeedUpdate();
 }
 
-int ContainerControl::GetScrollPos() const { return vScroll_ ? vScroll_->GetScrollPos() : 0; }
+int ContainerControl::GetScrollPos() const
+{
+    return vScroll_ ? vScroll_->GetScrollPos() : 0;
+}
 
-int ContainerControl::GetScrollRange() const { return vScroll_ ? vScroll_->GetScrollRange() : 0; }
+int ContainerControl::GetScrollRange() const
+{
+    return vScroll_ ? vScroll_->GetScrollRange() : 0;
+}
 
 void ContainerControl::SetScrollPos(int pos)
 {
-    if (vScroll_)
-        vScroll_->SetScrollPos(pos);
+    if (vScroll_) vScroll_->SetScrollPos(pos);
 }
 
-void ContainerControl::LineUp() { SetScrollPos(GetScrollPos() - (vScroll_ ? vScroll_->GetLineSize() : scrollStep_)); }
+void ContainerControl::LineUp()
+{
+    SetScrollPos(GetScrollPos() - (vScroll_ ? vScroll_->GetLineSize() : scrollStep_));
+}
 
-void ContainerControl::LineDown() { SetScrollPos(GetScrollPos() + (vScroll_ ? vScroll_->GetLineSize() : scrollStep_)); }
+void ContainerControl::LineDown()
+{
+    SetScrollPos(GetScrollPos() + (vScroll_ ? vScroll_->GetLineSize() : scrollStep_));
+}
 
 void ContainerControl::OnScrollPosChanged()
 {
@@ -155,8 +177,7 @@ Rect ContainerControl::BesideBar(Rect inner) const
 
 void ContainerControl::SetManager(PaintManager* manager, Control* parent, bool init)
 {
-    for (auto& item : items_)
-        item->SetManager(manager, this, init);
+    for (auto& item : items_) item->SetManager(manager, this, init);
     if (vScroll_) {
         bool styled = vScroll_->GetManager() != nullptr;
         vScroll_->SetManager(manager, this, false);
@@ -169,30 +190,24 @@ void ContainerControl::SetManager(PaintManager* manager, Control* parent, bool i
 
 Control* ContainerControl::FindControl(const std::wstring& name)
 {
-    if (name_ == name)
-        return this;
+    if (name_ == name) return this;
     for (auto& item : items_)
-        if (Control* found = item->FindControl(name))
-            return found;
+        if (Control* found = item->FindControl(name)) return found;
     return nullptr;
 }
 
 Control* ContainerControl::FindControlAt(Point point)
 {
-    if (!IsVisible() || !pos_.Contains(point))
-        return nullptr;
+    if (!IsVisible() || !pos_.Contains(point)) return nullptr;
     if (vScroll_ && vScroll_->IsVisible())
-        if (Control* bar = vScroll_->FindControlAt(point))
-            return bar;
+        if (Control* bar = vScroll_->FindControlAt(point)) return bar;
     if (mouseChild_) {
         Rect inner = pos_.Deflate(inset_);
         for (auto it = items_.rbegin(); it != items_.rend(); ++it) {
             Control* child = it->get();
             // Flowed children are clipped to the inner area; float children may reach the inset.
-            if (!child->IsFloat() && !inner.Contains(point))
-                continue;
-            if (Control* found = child->FindControlAt(point))
-                return found;
+            if (!child->IsFloat() && !inner.Contains(point)) continue;
+            if (Control* found = child->FindControlAt(point)) return found;
         }
     }
     return mouseEnabled_ ? this : nullptr;
@@ -201,8 +216,7 @@ Control* ContainerControl::FindControlAt(Point point)
 void ContainerControl::ForEach(const std::function<void(Control*)>& visit)
 {
     visit(this);
-    for (auto& item : items_)
-        item->ForEach(visit);
+    for (auto& item : items_) item->ForEach(visit);
 }
 
 void ContainerControl::PlaceFloat(Control* child, const Rect& inner)
@@ -230,8 +244,7 @@ int ContainerControl::FlowChildren(const Rect& inner, Axis axis)
     std::vector<FlowItem> flowItems(items_.size());
     for (std::size_t i = 0; i < items_.size(); ++i) {
         Control* child = items_[i].get();
-        if (!child->IsVisible() || child->IsFloat())
-            continue;
+        if (!child->IsVisible() || child->IsFloat()) continue;
         ++visibleCount;
         FlowItem& item = flowItems[i];
         item.wish = flow(child->EstimateSize(available));
@@ -246,8 +259,7 @@ int ContainerControl::FlowChildren(const Rect& inner, Axis axis)
             fixed += Clamped(item.wish.cy, item.min.cy, item.max.cy);
         }
     }
-    if (visibleCount > 1)
-        fixed += static_cast<std::int64_t>(childPadding_) * (visibleCount - 1);
+    if (visibleCount > 1) fixed += static_cast<std::int64_t>(childPadding_) * (visibleCount - 1);
     std::int64_t remaining = std::max<std::int64_t>(0, area.Height() - fixed);
     std::int64_t share = adjustable > 0 ? remaining / adjustable : 0;
     std::int64_t extra = adjustable > 0 ? remaining % adjustable : 0;
@@ -259,16 +271,14 @@ int ContainerControl::FlowChildren(const Rect& inner, Axis axis)
     bool first = true;
     for (std::size_t i = 0; i < items_.size(); ++i) {
         Control* child = items_[i].get();
-        if (!child->IsVisible())
-            continue;
+        if (!child->IsVisible()) continue;
         if (child->IsFloat()) {
             PlaceFloat(child, inner);
             continue;
         }
         if (!first) {
             y += childPadding_;
-            if (!horizontal)
-                content += childPadding_;
+            if (!horizontal) content += childPadding_;
         }
         first = false;
         const FlowItem& item = flowItems[i];
@@ -303,18 +313,15 @@ int ContainerControl::LayoutChildren(const Rect& inner)
     int content = 0;
     for (auto& item : items_) {
         Control* child = item.get();
-        if (!child->IsVisible())
-            continue;
+        if (!child->IsVisible()) continue;
         if (child->IsFloat()) {
             PlaceFloat(child, inner);
             continue;
         }
         Rect r = inner.Deflate(child->GetPadding()).Offset(0, -GetScrollPos());
         Size sz = child->EstimateSize({r.Width(), r.Height()});
-        if (sz.cx > 0)
-            r.right = r.left + std::max(child->GetMinWidth(), std::min(sz.cx, child->GetMaxWidth()));
-        if (sz.cy > 0)
-            r.bottom = r.top + std::max(child->GetMinHeight(), std::min(sz.cy, child->GetMaxHeight()));
+        if (sz.cx > 0) r.right = r.left + std::max(child->GetMinWidth(), std::min(sz.cx, child->GetMaxWidth()));
+        if (sz.cy > 0) r.bottom = r.top + std::max(child->GetMinHeight(), std::min(sz.cy, child->GetMaxHeight()));
         child->SetPos(r);
         content = std::max(content, r.Height() + child->GetPadding().top + child->GetPadding().bottom);
     }
@@ -323,8 +330,7 @@ int ContainerControl::LayoutChildren(const Rect& inner)
 
 void ContainerControl::ProcessScroll(const Rect& inner, int contentHeight)
 {
-    if (!vScroll_)
-        return;
+    if (!vScroll_) return;
     int range = std::max(0, contentHeight - inner.Height());
     vScroll_->SetScrollRange(range);
     vScroll_->SetPageSize(inner.Height());
@@ -368,8 +374,7 @@ void ContainerControl::DoEvent(ControlEvent& event)
 {
     if (event.type == EventType::ScrollWheel && vScroll_ && vScroll_->GetScrollRange() > 0) {
         int notches = static_cast<int>(static_cast<std::intptr_t>(event.wParam)) / 120;
-        if (notches == 0)
-            notches = static_cast<std::intptr_t>(event.wParam) > 0 ? 1 : -1;
+        if (notches == 0) notches = static_cast<std::intptr_t>(event.wParam) > 0 ? 1 : -1;
         SetScrollPos(GetScrollPos() - notches * scrollStep_);
         return;
     }
@@ -379,16 +384,13 @@ void ContainerControl::DoEvent(ControlEvent& event)
 void ContainerControl::DoPaint(Canvas& canvas, const Rect& paintRect)
 {
     Rect visible = pos_.Intersect(paintRect);
-    if (visible.IsEmpty())
-        return;
+    if (visible.IsEmpty()) return;
     canvas.PushClip(visible);
     Control::DoPaint(canvas, visible);
     Rect inner = pos_.Deflate(inset_);
-    if (vScroll_ && vScroll_->IsVisible())
-        inner.right = vScroll_->GetPos().left;
+    if (vScroll_ && vScroll_->IsVisible()) inner.right = vScroll_->GetPos().left;
     PaintContent(canvas, inner, visible);
-    if (vScroll_ && vScroll_->IsVisible())
-        vScroll_->DoPaint(canvas, visible);
+    if (vScroll_ && vScroll_->IsVisible()) vScroll_->DoPaint(canvas, visible);
     canvas.PopClip();
 }
 
@@ -399,10 +401,8 @@ void ContainerControl::PaintContent(Canvas& canvas, const Rect& inner, const Rec
         canvas.PushClip(innerVisible);
         for (auto& item : items_) {
             Control* child = item.get();
-            if (!child->IsVisible() || child->IsFloat())
-                continue;
-            if (!child->GetPos().Intersect(innerVisible).IsEmpty())
-                child->DoPaint(canvas, innerVisible);
+            if (!child->IsVisible() || child->IsFloat()) continue;
+            if (!child->GetPos().Intersect(innerVisible).IsEmpty()) child->DoPaint(canvas, innerVisible);
         }
         canvas.PopClip();
     }
@@ -419,32 +419,25 @@ bool ContainerControl::SetAttribute(const std::wstring& name, const std::wstring
     int n = 0;
     bool b = false;
     if (name == L"inset") {
-        if (!ParseRect(value, r))
-            return false;
+        if (!ParseRect(value, r)) return false;
         SetInset(r);
     } else if (name == L"childpadding") {
-        if (!ParseInt(value, n))
-            return false;
+        if (!ParseInt(value, n)) return false;
         SetChildPadding(n);
     } else if (name == L"vscrollbar") {
-        if (!ParseBool(value, b))
-            return false;
+        if (!ParseBool(value, b)) return false;
         EnableScrollBar(b);
     } else if (name == L"hscrollbar") {
         // Only vertical scrolling: accepted so layouts may say "false".
-        if (!ParseBool(value, b))
-            return false;
+        if (!ParseBool(value, b)) return false;
     } else if (name == L"scrollstepsize") {
-        if (!ParseInt(value, n))
-            return false;
+        if (!ParseInt(value, n)) return false;
         scrollStep_ = std::max(1, std::min(10000, n));
     } else if (name == L"mousechild") {
-        if (!ParseBool(value, b))
-            return false;
+        if (!ParseBool(value, b)) return false;
         SetMouseChildEnabled(b);
     } else if (name == L"vscrollbarstyle") {
-        if (!vScroll_)
-            EnableScrollBar(true);
+        if (!vScroll_) EnableScrollBar(true);
         vScroll_->ApplyAttributeList(value);
     } else {
         return Control::SetAttribute(name, value);
@@ -455,14 +448,18 @@ bool ContainerControl::SetAttribute(const std::wstring& name, const std::wstring
 void ContainerControl::OnVisibilityChanged()
 {
     bool visible = IsVisible();
-    for (auto& item : items_)
-        item->SetInternVisible(visible);
-    if (vScroll_)
-        vScroll_->SetInternVisible(visible && vScroll_->GetScrollRange() > 0);
+    for (auto& item : items_) item->SetInternVisible(visible);
+    if (vScroll_) vScroll_->SetInternVisible(visible && vScroll_->GetScrollRange() > 0);
 }
 
-void ContainerControl::SetInternVisible(bool visible) { Control::SetInternVisible(visible); }
+void ContainerControl::SetInternVisible(bool visible)
+{
+    Control::SetInternVisible(visible);
+}
 
-void ContainerControl::SetEnabled(bool enabled) { Control::SetEnabled(enabled); }
+void ContainerControl::SetEnabled(bool enabled)
+{
+    Control::SetEnabled(enabled);
+}
 
 }  // namespace uikit

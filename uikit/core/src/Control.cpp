@@ -13,14 +13,16 @@ namespace uikit {
 
 namespace {
 
-constexpr int kCoordLimit = 32767;
+constexpr int CoordLimit = 32767;
 
-int ClampCoord(int v) { return std::max(-kCoordLimit, std::min(kCoordLimit, v)); }
+int ClampCoord(int v)
+{
+    return std::max(-CoordLimit, std::min(CoordLimit, v));
+}
 
 std::wstring Lower(std::wstring s)
 {
-    for (auto& c : s)
-        c = static_cast<wchar_t>(std::towlower(c));
+    for (auto& c : s) c = static_cast<wchar_t>(std::towlower(c));
     return s;
 }
 
@@ -32,15 +34,12 @@ bool ParseInts(const std::wstring& value, int* out, int count)
     for (int i = 0; i < count; ++i) {
         std::size_t comma = rest.find(L',', pos);
         bool last = i == count - 1;
-        if (last != (comma == std::wstring::npos))
-            return false;
+        if (last != (comma == std::wstring::npos)) return false;
         std::wstring part = rest.substr(pos, last ? std::wstring::npos : comma - pos);
-        if (!ParseInt(part, parsed[i]))
-            return false;
+        if (!ParseInt(part, parsed[i])) return false;
         pos = comma + 1;
     }
-    for (int i = 0; i < count; ++i)
-        out[i] = parsed[i];
+    for (int i = 0; i < count; ++i) out[i] = parsed[i];
     return true;
 }
 
@@ -49,28 +48,22 @@ bool ParseInts(const std::wstring& value, int* out, int count)
 bool ParseInt(const std::wstring& value, int& out)
 {
     std::wstring v = TrimSpaces(value);
-    if (v.empty())
-        return false;
+    if (v.empty()) return false;
     std::size_t i = 0;
     bool negative = false;
     if (v[0] == L'-' || v[0] == L'+') {
         negative = v[0] == L'-';
         i = 1;
     }
-    if (i >= v.size())
-        return false;
+    if (i >= v.size()) return false;
     long long n = 0;
     for (; i < v.size(); ++i) {
-        if (v[i] < L'0' || v[i] > L'9')
-            return false;
+        if (v[i] < L'0' || v[i] > L'9') return false;
         n = n * 10 + (v[i] - L'0');
-        if (n > static_cast<long long>(INT_MAX) + 1)
-            return false;
+        if (n > static_cast<long long>(INT_MAX) + 1) return false;
     }
-    if (negative)
-        n = -n;
-    if (n < INT_MIN || n > INT_MAX)
-        return false;
+    if (negative) n = -n;
+    if (n < INT_MIN || n > INT_MAX) return false;
     out = static_cast<int>(n);
     return true;
 }
@@ -100,8 +93,7 @@ bool ParseColor(const std::wstring& value, Color& out)
     else
         return false;
     std::size_t digits = v.size() - start;
-    if (digits != 6 && digits != 8)
-        return false;
+    if (digits != 6 && digits != 8) return false;
     std::uint32_t n = 0;
     for (std::size_t i = start; i < v.size(); ++i) {
         wchar_t c = v[i];
@@ -123,8 +115,7 @@ bool ParseColor(const std::wstring& value, Color& out)
 bool ParseRect(const std::wstring& value, Rect& out)
 {
     int v[4];
-    if (!ParseInts(value, v, 4))
-        return false;
+    if (!ParseInts(value, v, 4)) return false;
     out = Rect{v[0], v[1], v[2], v[3]};
     return true;
 }
@@ -132,8 +123,7 @@ bool ParseRect(const std::wstring& value, Rect& out)
 bool ParseSize(const std::wstring& value, Size& out)
 {
     int v[2];
-    if (!ParseInts(value, v, 2))
-        return false;
+    if (!ParseInts(value, v, 2)) return false;
     out = Size{v[0], v[1]};
     return true;
 }
@@ -142,17 +132,18 @@ Control::Control() = default;
 
 Control::~Control()
 {
-    if (manager_)
-        manager_->ReapControl(this);
+    if (manager_) manager_->ReapControl(this);
 }
 
-std::wstring Control::GetClass() const { return L"Control"; }
+std::wstring Control::GetClass() const
+{
+    return L"Control";
+}
 
 void Control::SetName(const std::wstring& name)
 {
     name_ = name;
-    if (manager_)
-        manager_->InitControl(this);
+    if (manager_) manager_->InitControl(this);
 }
 
 void Control::SetManager(PaintManager* manager, Control* parent, bool init)
@@ -161,26 +152,29 @@ void Control::SetManager(PaintManager* manager, Control* parent, bool init)
     parent_ = parent;
     if (manager_) {
         manager_->InitControl(this);
-        if (init)
-            DoInit();
+        if (init) DoInit();
     }
 }
 
-Control* Control::FindControl(const std::wstring& name) { return name_ == name ? this : nullptr; }
+Control* Control::FindControl(const std::wstring& name)
+{
+    return name_ == name ? this : nullptr;
+}
 
 Control* Control::FindControlAt(Point point)
 {
-    if (!IsVisible() || !mouseEnabled_ || !pos_.Contains(point))
-        return nullptr;
+    if (!IsVisible() || !mouseEnabled_ || !pos_.Contains(point)) return nullptr;
     return this;
 }
 
-void Control::ForEach(const std::function<void(Control*)>& visit) { visit(this); }
+void Control::ForEach(const std::function<void(Control*)>& visit)
+{
+    visit(this);
+}
 
 void Control::SetText(const std::wstring& text)
 {
-    if (text_ == text)
-        return;
+    if (text_ == text) return;
     text_ = text;
     Invalidate();
 }
@@ -188,10 +182,8 @@ void Control::SetText(const std::wstring& text)
 void Control::SetPos(const Rect& rect, bool needInvalidate)
 {
     Rect r{ClampCoord(rect.left), ClampCoord(rect.top), ClampCoord(rect.right), ClampCoord(rect.bottom)};
-    if (r.right < r.left)
-        r.right = r.left;
-    if (r.bottom < r.top)
-        r.bottom = r.top;
+    if (r.right < r.left) r.right = r.left;
+    if (r.bottom < r.top) r.bottom = r.top;
     if (needInvalidate && r != pos_ && manager_) {
         manager_->Invalidate(pos_);
         manager_->Invalidate(r);
@@ -208,37 +200,37 @@ void Control::SetPadding(const Rect& padding)
 
 void Control::SetFixedWidth(int cx)
 {
-    fixedSize_.cx = std::max(0, std::min(kCoordLimit, cx));
+    fixedSize_.cx = std::max(0, std::min(CoordLimit, cx));
     NeedParentUpdate();
 }
 
 void Control::SetFixedHeight(int cy)
 {
-    fixedSize_.cy = std::max(0, std::min(kCoordLimit, cy));
+    fixedSize_.cy = std::max(0, std::min(CoordLimit, cy));
     NeedParentUpdate();
 }
 
 void Control::SetMinWidth(int cx)
 {
-    minSize_.cx = std::max(0, std::min(kCoordLimit, cx));
+    minSize_.cx = std::max(0, std::min(CoordLimit, cx));
     NeedParentUpdate();
 }
 
 void Control::SetMinHeight(int cy)
 {
-    minSize_.cy = std::max(0, std::min(kCoordLimit, cy));
+    minSize_.cy = std::max(0, std::min(CoordLimit, cy));
     NeedParentUpdate();
 }
 
 void Control::SetMaxWidth(int cx)
 {
-    maxSize_.cx = std::max(0, std::min(kCoordLimit, cx));
+    maxSize_.cx = std::max(0, std::min(CoordLimit, cx));
     NeedParentUpdate();
 }
 
 void Control::SetMaxHeight(int cy)
 {
-    maxSize_.cy = std::max(0, std::min(kCoordLimit, cy));
+    maxSize_.cy = std::max(0, std::min(CoordLimit, cy));
     NeedParentUpdate();
 }
 
@@ -254,7 +246,10 @@ void Control::SetFixedXY(Point xy)
     NeedParentUpdate();
 }
 
-Size Control::EstimateSize(Size) { return fixedSize_; }
+Size Control::EstimateSize(Size)
+{
+    return fixedSize_;
+}
 
 void Control::SetBkColor(Color color)
 {
@@ -294,8 +289,7 @@ void Control::SetBorderRound(Size round)
 
 void Control::SetBkImage(const std::wstring& image)
 {
-    if (bkImage_ == image)
-        return;
+    if (bkImage_ == image) return;
     bkImage_ = image;
     Invalidate();
 }
@@ -308,56 +302,49 @@ void Control::SetShowHtml(bool show)
 
 void Control::SetVisible(bool visible)
 {
-    if (visible_ == visible)
-        return;
+    if (visible_ == visible) return;
     bool was = IsVisible();
     visible_ = visible;
-    if (was != IsVisible())
-        OnVisibilityChanged();
+    if (was != IsVisible()) OnVisibilityChanged();
     NeedParentUpdate();
 }
 
 void Control::SetInternVisible(bool visible)
 {
-    if (internVisible_ == visible)
-        return;
+    if (internVisible_ == visible) return;
     bool was = IsVisible();
     internVisible_ = visible;
-    if (was != IsVisible())
-        OnVisibilityChanged();
-    if (!IsVisible() && manager_ && manager_->GetFocus() == this)
-        manager_->SetFocus(nullptr);
+    if (was != IsVisible()) OnVisibilityChanged();
+    if (!IsVisible() && manager_ && manager_->GetFocus() == this) manager_->SetFocus(nullptr);
 }
 
 void Control::SetEnabled(bool enabled)
 {
-    if (enabled_ == enabled)
-        return;
+    if (enabled_ == enabled) return;
     enabled_ = enabled;
     Invalidate();
 }
 
-bool Control::IsFocused() const { return manager_ && manager_->GetFocus() == this; }
+bool Control::IsFocused() const
+{
+    return manager_ && manager_->GetFocus() == this;
+}
 
 void Control::SetFocus()
 {
-    if (manager_)
-        manager_->SetFocus(this);
+    if (manager_) manager_->SetFocus(this);
 }
 
 void Control::DoEvent(ControlEvent& event)
 {
     switch (event.type) {
     case EventType::SetCursor:
-        if (manager_ && manager_->GetNativeWindow())
-            manager_->GetNativeWindow()->SetCursor(CursorKind::Arrow);
+        if (manager_ && manager_->GetNativeWindow()) manager_->GetNativeWindow()->SetCursor(CursorKind::Arrow);
         break;
     case EventType::ScrollWheel:
-        if (parent_)
-            parent_->DoEvent(event);
+        if (parent_) parent_->DoEvent(event);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -377,23 +364,19 @@ bool Control::SetAttribute(const std::wstring& name, const std::wstring& value)
     } else if (name == L"userdata") {
         SetUserData(value);
     } else if (name == L"pos") {
-        if (!ParseRect(value, r))
-            return false;
+        if (!ParseRect(value, r)) return false;
         SetFixedWidth(r.right - r.left);
         SetFixedHeight(r.bottom - r.top);
         SetFixedXY({r.left, r.top});
     } else if (name == L"float") {
-        if (!ParseBool(value, b))
-            return false;
+        if (!ParseBool(value, b)) return false;
         SetFloat(b);
     } else if (name == L"padding") {
-        if (!ParseRect(value, r))
-            return false;
+        if (!ParseRect(value, r)) return false;
         SetPadding(r);
     } else if (name == L"width" || name == L"height" || name == L"minwidth" || name == L"minheight" ||
                name == L"maxwidth" || name == L"maxheight") {
-        if (!ParseInt(value, n))
-            return false;
+        if (!ParseInt(value, n)) return false;
         if (name == L"width")
             SetFixedWidth(n);
         else if (name == L"height")
@@ -407,50 +390,39 @@ bool Control::SetAttribute(const std::wstring& name, const std::wstring& value)
         else
             SetMaxHeight(n);
     } else if (name == L"bkcolor" || name == L"bkcolor1") {
-        if (!ParseColor(value, c))
-            return false;
+        if (!ParseColor(value, c)) return false;
         SetBkColor(c);
     } else if (name == L"bkcolor2") {
-        if (!ParseColor(value, c))
-            return false;
+        if (!ParseColor(value, c)) return false;
         SetBkColor2(c);
     } else if (name == L"bordercolor") {
-        if (!ParseColor(value, c))
-            return false;
+        if (!ParseColor(value, c)) return false;
         SetBorderColor(c);
     } else if (name == L"focusbordercolor") {
-        if (!ParseColor(value, c))
-            return false;
+        if (!ParseColor(value, c)) return false;
         SetFocusBorderColor(c);
     } else if (name == L"bordersize") {
-        if (!ParseInt(value, n))
-            return false;
+        if (!ParseInt(value, n)) return false;
         SetBorderSize(n);
     } else if (name == L"borderround") {
-        if (!ParseSize(value, s))
-            return false;
+        if (!ParseSize(value, s)) return false;
         SetBorderRound(s);
     } else if (name == L"bkimage") {
         SetBkImage(value);
     } else if (name == L"visible") {
-        if (!ParseBool(value, b))
-            return false;
+        if (!ParseBool(value, b)) return false;
         SetVisible(b);
     } else if (name == L"enabled") {
-        if (!ParseBool(value, b))
-            return false;
+        if (!ParseBool(value, b)) return false;
         SetEnabled(b);
     } else if (name == L"mouse") {
-        if (!ParseBool(value, b))
-            return false;
+        if (!ParseBool(value, b)) return false;
         SetMouseEnabled(b);
     } else if (name == L"keyboard") {
-        if (!ParseBool(value, b))
-            return false;
+        if (!ParseBool(value, b)) return false;
         SetKeyboardEnabled(b);
     } else if (name == L"showhtml") {
-        if (!ParseBool(value, b))
-            return false;
+        if (!ParseBool(value, b)) return false;
         SetShowHtml(b);
     } else {
         return false;
@@ -462,32 +434,29 @@ void Control::ApplyAttributeList(const std::wstring& list)
 {
     std::size_t i = 0;
     while (i < list.size()) {
-        while (i < list.size() && std::iswspace(list[i]))
-            ++i;
+        while (i < list.size() && std::iswspace(list[i])) ++i;
         std::size_t eq = list.find(L'=', i);
-        if (eq == std::wstring::npos)
-            return;
+        if (eq == std::wstring::npos) return;
         std::wstring name = TrimSpaces(list.substr(i, eq - i));
         std::size_t q = eq + 1;
-        while (q < list.size() && std::iswspace(list[q]))
-            ++q;
-        if (q >= list.size() || (list[q] != L'"' && list[q] != L'\''))
-            return;
+        while (q < list.size() && std::iswspace(list[q])) ++q;
+        if (q >= list.size() || (list[q] != L'"' && list[q] != L'\'')) return;
         wchar_t quote = list[q];
         std::size_t end = list.find(quote, q + 1);
-        if (end == std::wstring::npos)
-            return;
+        if (end == std::wstring::npos) return;
         SetAttribute(name, list.substr(q + 1, end - q - 1));
         i = end + 1;
     }
 }
 
-bool Control::Activate() { return IsVisible() && IsEnabled(); }
+bool Control::Activate()
+{
+    return IsVisible() && IsEnabled();
+}
 
 void Control::Invalidate()
 {
-    if (manager_ && IsVisible())
-        manager_->Invalidate(pos_);
+    if (manager_ && IsVisible()) manager_->Invalidate(pos_);
 }
 
 void Control::NeedUpdate()
@@ -532,24 +501,20 @@ void Control::TrackHot(EventType type, unsigned& stateBits)
 
 void Control::DoPaint(Canvas& canvas, const Rect& paintRect)
 {
-    if (pos_.Intersect(paintRect).IsEmpty())
-        return;
+    if (pos_.Intersect(paintRect).IsEmpty()) return;
     bool round = borderRound_.cx > 0 || borderRound_.cy > 0;
-    if (round)
-        canvas.PushRoundClip(pos_, borderRound_.cx, borderRound_.cy);
+    if (round) canvas.PushRoundClip(pos_, borderRound_.cx, borderRound_.cy);
     PaintBkColor(canvas);
     PaintBkImage(canvas);
     PaintStatusImage(canvas);
     PaintText(canvas);
-    if (round)
-        canvas.PopClip();
+    if (round) canvas.PopClip();
     PaintBorder(canvas);
 }
 
 void Control::PaintBkColor(Canvas& canvas)
 {
-    if (bkColor_ == 0)
-        return;
+    if (bkColor_ == 0) return;
     if (bkColor2_ != 0)
         canvas.FillGradient(pos_, bkColor_, bkColor2_, true);
     else
@@ -558,15 +523,13 @@ void Control::PaintBkColor(Canvas& canvas)
 
 void Control::PaintBkImage(Canvas& canvas)
 {
-    if (!bkImage_.empty())
-        DrawImage(canvas, bkImage_);
+    if (!bkImage_.empty()) DrawImage(canvas, bkImage_);
 }
 
 void Control::PaintBorder(Canvas& canvas)
 {
     Color color = (IsFocused() && focusBorderColor_ != 0) ? focusBorderColor_ : borderColor_;
-    if (borderSize_ <= 0 || color == 0)
-        return;
+    if (borderSize_ <= 0 || color == 0) return;
     if (borderRound_.cx > 0 || borderRound_.cy > 0)
         canvas.DrawRoundRect(pos_, borderRound_.cx, borderRound_.cy, borderSize_, color);
     else
@@ -575,8 +538,7 @@ void Control::PaintBorder(Canvas& canvas)
 
 bool Control::DrawImage(Canvas& canvas, const std::wstring& image, const Rect* area)
 {
-    if (!manager_ || image.empty())
-        return false;
+    if (!manager_ || image.empty()) return false;
     return manager_->DrawImage(canvas, area ? *area : pos_, pos_, image);
 }
 

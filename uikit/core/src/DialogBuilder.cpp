@@ -50,19 +50,18 @@ std::unique_ptr<Control> CreateBuiltinControl(const std::wstring& className)
 
 namespace {
 
-constexpr int kCoordLimit = 32767;
+constexpr int CoordLimit = 32767;
 
 // Attributes whose values are numbers of pixels; a value outside the coordinate range is refused.
 bool IsGeometry(const std::wstring& name)
 {
-    static const wchar_t* const kNames[] = {L"pos", L"padding", L"inset", L"textpadding", L"width", L"height",
-                                            L"minwidth", L"minheight", L"maxwidth", L"maxheight", L"childpadding",
-                                            L"borderround", L"bordersize", L"dropboxsize", L"itemtextpadding",
-                                            L"caption", L"sizebox", L"roundcorner", L"mininfo", L"maxinfo",
-                                            L"scrollstepsize", L"linesize"};
-    for (const wchar_t* n : kNames)
-        if (name == n)
-            return true;
+    static const wchar_t* const Names[] = {
+        L"pos",        L"padding",     L"inset",           L"textpadding", L"width",        L"height",
+        L"minwidth",   L"minheight",   L"maxwidth",        L"maxheight",   L"childpadding", L"borderround",
+        L"bordersize", L"dropboxsize", L"itemtextpadding", L"caption",     L"sizebox",      L"roundcorner",
+        L"mininfo",    L"maxinfo",     L"scrollstepsize",  L"linesize"};
+    for (const wchar_t* n : Names)
+        if (name == n) return true;
     return false;
 }
 
@@ -76,19 +75,19 @@ bool OutOfRange(const std::wstring& value)
         int n = 0;
         bool digits = false;
         for (wchar_t c : part)
-            if (c >= L'0' && c <= L'9')
-                digits = true;
+            if (c >= L'0' && c <= L'9') digits = true;
         // Too many digits for an int fails to parse.
-        if (digits && (!ParseInt(part, n) || n < -kCoordLimit - 1 || n > kCoordLimit))
-            return true;
-        if (comma == std::wstring::npos)
-            break;
+        if (digits && (!ParseInt(part, n) || n < -CoordLimit - 1 || n > CoordLimit)) return true;
+        if (comma == std::wstring::npos) break;
         start = comma + 1;
     }
     return false;
 }
 
-std::wstring W(const char* utf8) { return utf8 ? Utf8ToWide(utf8) : std::wstring(); }
+std::wstring W(const char* utf8)
+{
+    return utf8 ? Utf8ToWide(utf8) : std::wstring();
+}
 
 }  // namespace
 
@@ -106,21 +105,18 @@ struct DialogBuilder::Context {
 
     void Fail(const std::wstring& file, int line, const std::wstring& what)
     {
-        if (failed)
-            return;
+        if (failed) return;
         failed = true;
         *error = file + (line > 0 ? L":" + std::to_wstring(line) : std::wstring()) + L": " + what;
     }
     void Warn(const std::wstring& file, int line, const std::wstring& what)
     {
-        if (warnings->size() < 1000)
-            warnings->push_back(file + L":" + std::to_wstring(line) + L": " + what);
+        if (warnings->size() < 1000) warnings->push_back(file + L":" + std::to_wstring(line) + L": " + what);
     }
     const std::wstring* Defaults(const std::wstring& cls) const
     {
         auto it = defaults.find(cls);
-        if (it != defaults.end())
-            return &it->second;
+        if (it != defaults.end()) return &it->second;
         return manager ? manager->GetDefaultAttributeList(cls) : nullptr;
     }
 };
@@ -148,8 +144,7 @@ void ApplyResourceElement(Context& ctx, const std::wstring& file, const tinyxml2
             std::wstring an = W(a->Name()), av = W(a->Value());
             bool b = false;
             if (an == L"id") {
-                if (!ParseInt(av, id))
-                    return ctx.Fail(file, line, L"Font id \"" + av + L"\" is not a number");
+                if (!ParseInt(av, id)) return ctx.Fail(file, line, L"Font id \"" + av + L"\" is not a number");
             } else if (an == L"name") {
                 font.family = av;
             } else if (an == L"size") {
@@ -168,16 +163,13 @@ void ApplyResourceElement(Context& ctx, const std::wstring& file, const tinyxml2
             }
         }
         font.size = size;
-        if (ctx.manager)
-            ctx.manager->AddFont(id, font, isDefault);
+        if (ctx.manager) ctx.manager->AddFont(id, font, isDefault);
     } else if (name == L"Default") {
         const char* n = e->Attribute("name");
         const char* v = e->Attribute("value");
-        if (!n || !v)
-            return ctx.Fail(file, line, L"Default needs name and value");
+        if (!n || !v) return ctx.Fail(file, line, L"Default needs name and value");
         ctx.defaults[W(n)] = W(v);
-        if (ctx.manager)
-            ctx.manager->AddDefaultAttributeList(W(n), W(v));
+        if (ctx.manager) ctx.manager->AddDefaultAttributeList(W(n), W(v));
     } else if (name == L"Image" || name == L"Style") {
         // Images load on first use; nothing to register.
     }
@@ -198,36 +190,33 @@ void ApplyWindowAttributes(Context& ctx, const std::wstring& file, const tinyxml
         if (an == L"size") {
             if (!ParseSize(av, s) || s.cx < 1 || s.cy < 1 || s.cx > 16384 || s.cy > 16384)
                 return ctx.Fail(file, line, L"Window size \"" + av + L"\" outside 1..16384");
-            if (pm)
-                pm->SetInitSize(s.cx, s.cy);
+            if (pm) pm->SetInitSize(s.cx, s.cy);
         } else if (an == L"caption" && ParseRect(av, r)) {
-            if (pm)
-                pm->SetCaptionRect(r);
+            if (pm) pm->SetCaptionRect(r);
         } else if (an == L"sizebox" && ParseRect(av, r)) {
-            if (pm)
-                pm->SetSizeBox(r);
+            if (pm) pm->SetSizeBox(r);
         } else if (an == L"roundcorner" && ParseSize(av, s)) {
-            if (pm)
-                pm->SetRoundCorner(s.cx, s.cy);
+            if (pm) pm->SetRoundCorner(s.cx, s.cy);
         } else if (an == L"mininfo" && ParseSize(av, s)) {
-            if (pm)
-                pm->SetMinInfo(s.cx, s.cy);
+            if (pm) pm->SetMinInfo(s.cx, s.cy);
         } else if (an == L"maxinfo" && ParseSize(av, s)) {
-            if (pm)
-                pm->SetMaxInfo(s.cx, s.cy);
+            if (pm) pm->SetMaxInfo(s.cx, s.cy);
         } else if (an == L"bktrans" && ParseBool(av, b)) {
-            if (pm)
-                pm->SetTransparent(b);
+            if (pm) pm->SetTransparent(b);
         } else if ((an == L"disabledfontcolor" || an == L"defaultfontcolor" || an == L"linkfontcolor" ||
                     an == L"linkhoverfontcolor" || an == L"selectedcolor") &&
                    ParseColor(av, c)) {
-            if (!pm)
-                continue;
-            if (an == L"disabledfontcolor") pm->SetDefaultDisabledColor(c);
-            else if (an == L"defaultfontcolor") pm->SetDefaultFontColor(c);
-            else if (an == L"linkfontcolor") pm->SetDefaultLinkFontColor(c);
-            else if (an == L"linkhoverfontcolor") pm->SetDefaultLinkHoverFontColor(c);
-            else pm->SetDefaultSelectedBkColor(c);
+            if (!pm) continue;
+            if (an == L"disabledfontcolor")
+                pm->SetDefaultDisabledColor(c);
+            else if (an == L"defaultfontcolor")
+                pm->SetDefaultFontColor(c);
+            else if (an == L"linkfontcolor")
+                pm->SetDefaultLinkFontColor(c);
+            else if (an == L"linkhoverfontcolor")
+                pm->SetDefaultLinkHoverFontColor(c);
+            else
+                pm->SetDefaultSelectedBkColor(c);
         } else if (an == L"alpha" || an == L"showdirty" || an == L"layered" || an == L"opacity") {
             // Look settings the hosts do not offer.
         } else {
@@ -241,26 +230,24 @@ void Include(Context& ctx, const std::wstring& file, const tinyxml2::XMLElement*
 {
     int line = e->GetLineNum();
     const char* source = e->Attribute("source");
-    if (!source || !*source)
-        return ctx.Fail(file, line, L"Include without source");
+    if (!source || !*source) return ctx.Fail(file, line, L"Include without source");
     int count = 1;
     if (const char* c = e->Attribute("count")) {
-        if (!ParseInt(W(c), count) || count < 1 || count > DialogBuilder::kMaxIncludeCount)
-            return ctx.Fail(file, line, L"Include count \"" + W(c) + L"\" outside 1.." +
-                                            std::to_wstring(DialogBuilder::kMaxIncludeCount));
+        if (!ParseInt(W(c), count) || count < 1 || count > DialogBuilder::MaxIncludeCount)
+            return ctx.Fail(
+                file, line,
+                L"Include count \"" + W(c) + L"\" outside 1.." + std::to_wstring(DialogBuilder::MaxIncludeCount));
     }
     std::wstring path = W(source);
     std::string key = Archive::NormalizeName(path);
     if (std::find(ctx.includeStack.begin(), ctx.includeStack.end(), key) != ctx.includeStack.end()) {
         std::wstring chain;
-        for (const auto& f : ctx.includeStack)
-            chain += Utf8ToWide(f) + L" -> ";
+        for (const auto& f : ctx.includeStack) chain += Utf8ToWide(f) + L" -> ";
         return ctx.Fail(file, line, L"include cycle: " + chain + path);
     }
-    if (static_cast<int>(ctx.includeStack.size()) >= DialogBuilder::kMaxIncludeDepth)
-        return ctx.Fail(file, line, L"includes nested deeper than " + std::to_wstring(DialogBuilder::kMaxIncludeDepth));
-    if (!ctx.archive)
-        return ctx.Fail(file, line, L"Include of " + path + L" without an archive");
+    if (static_cast<int>(ctx.includeStack.size()) >= DialogBuilder::MaxIncludeDepth)
+        return ctx.Fail(file, line, L"includes nested deeper than " + std::to_wstring(DialogBuilder::MaxIncludeDepth));
+    if (!ctx.archive) return ctx.Fail(file, line, L"Include of " + path + L" without an archive");
     auto cached = ctx.includeCache.find(key);
     if (cached == ctx.includeCache.end()) {
         std::vector<std::uint8_t> bytes;
@@ -270,35 +257,31 @@ void Include(Context& ctx, const std::wstring& file, const tinyxml2::XMLElement*
         cached = ctx.includeCache.emplace(key, std::string(bytes.begin(), bytes.end())).first;
     }
     const std::string xml = cached->second;
-    for (int i = 0; i < count && !ctx.failed; ++i)
-        ParseFile(ctx, path, xml, false, out);
+    for (int i = 0; i < count && !ctx.failed; ++i) ParseFile(ctx, path, xml, false, out);
 }
 
 std::unique_ptr<Control> BuildControl(Context& ctx, const std::wstring& file, const tinyxml2::XMLElement* e)
 {
     std::wstring cls = W(e->Name());
     int line = e->GetLineNum();
-    if (++ctx.controls > DialogBuilder::kMaxControls) {
-        ctx.Fail(file, line, L"more than " + std::to_wstring(DialogBuilder::kMaxControls) + L" controls");
+    if (++ctx.controls > DialogBuilder::MaxControls) {
+        ctx.Fail(file, line, L"more than " + std::to_wstring(DialogBuilder::MaxControls) + L" controls");
         return nullptr;
     }
     std::unique_ptr<Control> control = CreateBuiltinControl(cls);
-    if (!control && ctx.callback)
-        control.reset(ctx.callback->CreateControl(cls.c_str()));
+    if (!control && ctx.callback) control.reset(ctx.callback->CreateControl(cls.c_str()));
     if (!control) {
         ctx.Fail(file, line, L"unknown element <" + cls + L">");
         return nullptr;
     }
-    if (const std::wstring* defaults = ctx.Defaults(cls))
-        control->ApplyAttributeList(*defaults);
+    if (const std::wstring* defaults = ctx.Defaults(cls)) control->ApplyAttributeList(*defaults);
     for (const tinyxml2::XMLAttribute* a = e->FirstAttribute(); a; a = a->Next()) {
         std::wstring an = W(a->Name()), av = W(a->Value());
         if (IsGeometry(an) && OutOfRange(av)) {
             ctx.Fail(file, line, cls + L" " + an + L"=\"" + av + L"\" is out of range");
             return nullptr;
         }
-        if (!control->SetAttribute(an, av))
-            ctx.Warn(file, line, cls + L" does not take " + an + L"=\"" + av + L"\"");
+        if (!control->SetAttribute(an, av)) ctx.Warn(file, line, cls + L" does not take " + an + L"=\"" + av + L"\"");
     }
     const tinyxml2::XMLElement* child = e->FirstChildElement();
     if (child) {
@@ -308,10 +291,8 @@ std::unique_ptr<Control> BuildControl(Context& ctx, const std::wstring& file, co
         } else {
             std::vector<std::unique_ptr<Control>> children;
             ParseChildren(ctx, file, child, children);
-            if (ctx.failed)
-                return nullptr;
-            for (auto& c : children)
-                container->Add(std::move(c));
+            if (ctx.failed) return nullptr;
+            for (auto& c : children) container->Add(std::move(c));
         }
     }
     return control;
@@ -330,8 +311,7 @@ void ParseChildren(Context& ctx, const std::wstring& file, const tinyxml2::XMLEl
             ctx.Fail(file, e->GetLineNum(), L"Window inside a layout");
         } else {
             std::unique_ptr<Control> c = BuildControl(ctx, file, e);
-            if (c)
-                out.push_back(std::move(c));
+            if (c) out.push_back(std::move(c));
         }
     }
 }
@@ -351,8 +331,7 @@ bool ParseFile(Context& ctx, const std::wstring& file, const std::string& xml, b
     }
     ctx.includeStack.push_back(Archive::NormalizeName(file));
     if (std::string(root->Name()) == "Window") {
-        if (topLevel)
-            ApplyWindowAttributes(ctx, file, root);
+        if (topLevel) ApplyWindowAttributes(ctx, file, root);
         ParseChildren(ctx, file, root->FirstChildElement(), out);
     } else {
         ParseChildren(ctx, file, root, out);
@@ -404,8 +383,7 @@ std::unique_ptr<Control> DialogBuilder::Build(const std::wstring& file, const st
     ctx.error = &error_;
     ctx.warnings = &warnings_;
     std::vector<std::unique_ptr<Control>> out;
-    if (!builder_detail::ParseFile(ctx, file, xml, true, out))
-        return nullptr;
+    if (!builder_detail::ParseFile(ctx, file, xml, true, out)) return nullptr;
     if (out.empty()) {
         error_ = file + L": no control in the layout";
         return nullptr;

@@ -8,8 +8,8 @@
 namespace uikit {
 
 namespace {
-constexpr unsigned kCaretTimer = 1;
-constexpr unsigned kCaretBlinkMs = 500;
+constexpr unsigned CaretTimer = 1;
+constexpr unsigned CaretBlinkMs = 500;
 }  // namespace
 
 Edit::Edit()
@@ -19,13 +19,15 @@ Edit::Edit()
     showHtml_ = false;  // what the user types is never markup
 }
 
-std::wstring Edit::GetClass() const { return L"Edit"; }
+std::wstring Edit::GetClass() const
+{
+    return L"Edit";
+}
 
 void Edit::SetText(const std::wstring& text)
 {
     std::wstring t = text;
-    if (maxChar_ > 0 && t.size() > static_cast<std::size_t>(maxChar_))
-        t.resize(static_cast<std::size_t>(maxChar_));
+    if (maxChar_ > 0 && t.size() > static_cast<std::size_t>(maxChar_)) t.resize(static_cast<std::size_t>(maxChar_));
     text_ = t;
     markup_ = ParsedMarkup{};
     selStart_ = selEnd_ = text_.size();
@@ -42,8 +44,7 @@ void Edit::SetReadOnly(bool readOnly)
 void Edit::SetMaxChar(int maxChar)
 {
     maxChar_ = std::max(0, maxChar);
-    if (maxChar_ > 0 && text_.size() > static_cast<std::size_t>(maxChar_))
-        SetText(text_);
+    if (maxChar_ > 0 && text_.size() > static_cast<std::size_t>(maxChar_)) SetText(text_);
 }
 
 void Edit::SetPasswordMode(bool password)
@@ -66,7 +67,10 @@ void Edit::SetSel(std::size_t start, std::size_t end)
     Invalidate();
 }
 
-void Edit::SetSelAll() { SetSel(0, text_.size()); }
+void Edit::SetSelAll()
+{
+    SetSel(0, text_.size());
+}
 
 std::wstring Edit::GetSelText() const
 {
@@ -82,8 +86,7 @@ void Edit::ReplaceSel(const std::wstring& text)
     std::wstring insert = text;
     if (maxChar_ > 0) {
         std::size_t room = static_cast<std::size_t>(maxChar_) - std::min<std::size_t>(maxChar_, text_.size() - (e - s));
-        if (insert.size() > room)
-            insert.resize(room);
+        if (insert.size() > room) insert.resize(room);
     }
     text_.replace(s, e - s, insert);
     selStart_ = selEnd_ = s + insert.size();
@@ -91,44 +94,45 @@ void Edit::ReplaceSel(const std::wstring& text)
     Invalidate();
 }
 
-std::wstring Edit::DisplayText() const { return password_ ? std::wstring(text_.size(), L'*') : text_; }
+std::wstring Edit::DisplayText() const
+{
+    return password_ ? std::wstring(text_.size(), L'*') : text_;
+}
 
-Rect Edit::TextArea() const { return pos_.Deflate(textPadding_); }
+Rect Edit::TextArea() const
+{
+    return pos_.Deflate(textPadding_);
+}
 
 std::size_t Edit::IndexAt(int x)
 {
-    if (!manager_)
-        return text_.size();
+    if (!manager_) return text_.size();
     Rect area = TextArea();
     FontSpec font = manager_->GetFont(font_);
-    return std::min(text_.size(), manager_->GetMeasureCanvas().TextHitIndex(DisplayText(), font, x - area.left + scrollX_));
+    return std::min(text_.size(),
+                    manager_->GetMeasureCanvas().TextHitIndex(DisplayText(), font, x - area.left + scrollX_));
 }
 
 void Edit::EnsureCaretVisible()
 {
-    if (!manager_)
-        return;
+    if (!manager_) return;
     Rect area = TextArea();
     FontSpec font = manager_->GetFont(font_);
     int caret = manager_->GetMeasureCanvas().TextCaretX(DisplayText(), font, selEnd_);
-    if (caret - scrollX_ > area.Width() - 1)
-        scrollX_ = caret - area.Width() + 1;
-    if (caret - scrollX_ < 0)
-        scrollX_ = caret;
+    if (caret - scrollX_ > area.Width() - 1) scrollX_ = caret - area.Width() + 1;
+    if (caret - scrollX_ < 0) scrollX_ = caret;
     scrollX_ = std::max(0, scrollX_);
 }
 
 void Edit::Edited()
 {
-    if (manager_)
-        manager_->SendNotify(this, notify::TextChanged);
+    if (manager_) manager_->SendNotify(this, notify::TextChanged);
 }
 
 void Edit::RestartCaretBlink()
 {
     caretOn_ = true;
-    if (manager_)
-        manager_->SetTimer(this, kCaretTimer, kCaretBlinkMs);
+    if (manager_) manager_->SetTimer(this, CaretTimer, CaretBlinkMs);
     Invalidate();
 }
 
@@ -141,29 +145,23 @@ void Edit::DoEvent(ControlEvent& event)
         if (manager_ && manager_->GetNativeWindow())
             manager_->GetNativeWindow()->SetCursor(IsEnabled() ? CursorKind::IBeam : CursorKind::Arrow);
         return;
-    case EventType::SetFocus:
-        RestartCaretBlink();
-        return;
+    case EventType::SetFocus: RestartCaretBlink(); return;
     case EventType::KillFocus:
         caretOn_ = false;
         dragging_ = false;
-        if (manager_)
-            manager_->KillTimer(this, kCaretTimer);
+        if (manager_) manager_->KillTimer(this, CaretTimer);
         Invalidate();
         return;
     case EventType::Timer:
-        if (event.wParam == kCaretTimer) {
+        if (event.wParam == CaretTimer) {
             caretOn_ = !caretOn_;
             Invalidate();
         }
         return;
     case EventType::MouseEnter:
-    case EventType::MouseLeave:
-        TrackHot(event.type, buttonState_);
-        return;
+    case EventType::MouseLeave: TrackHot(event.type, buttonState_); return;
     case EventType::ButtonDown:
-        if (!IsEnabled())
-            return;
+        if (!IsEnabled()) return;
         {
             std::size_t index = IndexAt(event.mouse.x);
             // Shift+click (mouse key state) extends the selection from its anchor.
@@ -188,12 +186,9 @@ void Edit::DoEvent(ControlEvent& event)
             Invalidate();
         }
         return;
-    case EventType::ButtonUp:
-        dragging_ = false;
-        return;
+    case EventType::ButtonUp: dragging_ = false; return;
     case EventType::KeyDown: {
-        if (!IsEnabled())
-            return;
+        if (!IsEnabled()) return;
         std::size_t s, e;
         GetSel(s, e);
         switch (event.wParam) {
@@ -201,55 +196,44 @@ void Edit::DoEvent(ControlEvent& event)
             if (!shift && s != e)
                 selStart_ = selEnd_ = s;
             else {
-                if (selEnd_ > 0)
-                    --selEnd_;
-                if (!shift)
-                    selStart_ = selEnd_;
+                if (selEnd_ > 0) --selEnd_;
+                if (!shift) selStart_ = selEnd_;
             }
             break;
         case key::Right:
             if (!shift && s != e)
                 selStart_ = selEnd_ = e;
             else {
-                if (selEnd_ < text_.size())
-                    ++selEnd_;
-                if (!shift)
-                    selStart_ = selEnd_;
+                if (selEnd_ < text_.size()) ++selEnd_;
+                if (!shift) selStart_ = selEnd_;
             }
             break;
         case key::Home:
             selEnd_ = 0;
-            if (!shift)
-                selStart_ = selEnd_;
+            if (!shift) selStart_ = selEnd_;
             break;
         case key::End:
             selEnd_ = text_.size();
-            if (!shift)
-                selStart_ = selEnd_;
+            if (!shift) selStart_ = selEnd_;
             break;
         case key::Back:
-            if (readOnly_)
-                return;
-            if (s == e && s > 0)
-                selStart_ = s - 1, selEnd_ = s;
+            if (readOnly_) return;
+            if (s == e && s > 0) selStart_ = s - 1, selEnd_ = s;
             if (selStart_ != selEnd_) {
                 ReplaceSel(std::wstring());
                 Edited();
             }
             break;
         case key::Delete:
-            if (readOnly_)
-                return;
-            if (s == e && e < text_.size())
-                selStart_ = s, selEnd_ = s + 1;
+            if (readOnly_) return;
+            if (s == e && e < text_.size()) selStart_ = s, selEnd_ = s + 1;
             if (selStart_ != selEnd_) {
                 ReplaceSel(std::wstring());
                 Edited();
             }
             break;
         case key::Return:
-            if (manager_)
-                manager_->SendNotify(this, notify::Return);
+            if (manager_) manager_->SendNotify(this, notify::Return);
             return;
         default:
             if (ctrl && event.wParam == 'A') {
@@ -264,8 +248,7 @@ void Edit::DoEvent(ControlEvent& event)
         return;
     }
     case EventType::Char: {
-        if (!IsEnabled() || readOnly_ || ctrl)
-            return;
+        if (!IsEnabled() || readOnly_ || ctrl) return;
         std::uint32_t cp = static_cast<std::uint32_t>(event.wParam);
         if (cp < 0x20 || cp == 0x7F || cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000))
             return;  // control characters are keys, not text
@@ -280,13 +263,11 @@ void Edit::DoEvent(ControlEvent& event)
         std::size_t s, e;
         GetSel(s, e);
         ReplaceSel(piece);
-        if (text_.size() != before || s != e)
-            Edited();
+        if (text_.size() != before || s != e) Edited();
         RestartCaretBlink();
         return;
     }
-    default:
-        break;
+    default: break;
     }
     Label::DoEvent(event);
 }
@@ -300,17 +281,14 @@ void Edit::PaintStatusImage(Canvas& canvas)
         image = &focusedImage_;
     else if ((buttonState_ & state::Hot) && !hotImage_.empty())
         image = &hotImage_;
-    if (!image->empty())
-        DrawImage(canvas, *image);
+    if (!image->empty()) DrawImage(canvas, *image);
 }
 
 void Edit::PaintText(Canvas& canvas)
 {
-    if (!manager_)
-        return;
+    if (!manager_) return;
     Rect area = TextArea();
-    if (area.IsEmpty())
-        return;
+    if (area.IsEmpty()) return;
     FontSpec font = manager_->GetFont(font_);
     std::wstring shown = DisplayText();
     canvas.PushClip(area);
@@ -346,22 +324,18 @@ bool Edit::SetAttribute(const std::wstring& name, const std::wstring& value)
     if (name == L"text") {
         SetText(value);
     } else if (name == L"readonly") {
-        if (!ParseBool(value, b))
-            return false;
+        if (!ParseBool(value, b)) return false;
         SetReadOnly(b);
     } else if (name == L"password") {
-        if (!ParseBool(value, b))
-            return false;
+        if (!ParseBool(value, b)) return false;
         SetPasswordMode(b);
     } else if (name == L"maxchar") {
-        if (!ParseInt(value, n))
-            return false;
+        if (!ParseInt(value, n)) return false;
         SetMaxChar(n);
     } else if (name == L"tipvalue") {
         tipValue_ = value;
     } else if (name == L"tipvaluecolor" || name == L"caretcolor" || name == L"selectedbkcolor") {
-        if (!ParseColor(value, c))
-            return false;
+        if (!ParseColor(value, c)) return false;
         (name == L"tipvaluecolor" ? tipValueColor_ : name == L"caretcolor" ? caretColor_ : selectedBkColor_) = c;
     } else if (name == L"normalimage") {
         normalImage_ = value;
@@ -373,8 +347,7 @@ bool Edit::SetAttribute(const std::wstring& name, const std::wstring& value)
         disabledImage_ = value;
     } else if (name == L"nativebkcolor") {
         // The native edit's background: our edit paints its own.
-        if (!ParseColor(value, c))
-            return false;
+        if (!ParseColor(value, c)) return false;
     } else {
         return Label::SetAttribute(name, value);
     }

@@ -2,6 +2,9 @@
 
 namespace uikit {
 
-std::wstring HorizontalLayout::GetClass() const { return L"HorizontalLayout"; }
+std::wstring HorizontalLayout::GetClass() const
+{
+    return L"HorizontalLayout";
+}
 
 }  // namespace uikit

@@ -9,17 +9,18 @@ namespace uikit {
 
 Label::Label() = default;
 
-std::wstring Label::GetClass() const { return L"Label"; }
+std::wstring Label::GetClass() const
+{
+    return L"Label";
+}
 
 void Label::SetText(const std::wstring& text)
 {
-    if (text == text_)
-        return;
+    if (text == text_) return;
     text_ = text;
     markup_ = ParseMarkup(text_);
     linkRects_.clear();
-    if (autoCalcWidth_)
-        NeedParentUpdate();
+    if (autoCalcWidth_) NeedParentUpdate();
     Invalidate();
 }
 
@@ -68,29 +69,26 @@ std::vector<TextRun> Label::BuildRuns(Color color) const
 Color Label::CurrentTextColor() const
 {
     if (!IsEnabled()) {
-        if (disabledTextColor_ != 0)
-            return disabledTextColor_;
+        if (disabledTextColor_ != 0) return disabledTextColor_;
         return manager_ ? manager_->GetDefaultDisabledColor() : 0xFFA7A6AA;
     }
-    if (textColor_ != 0)
-        return textColor_;
+    if (textColor_ != 0) return textColor_;
     return manager_ ? manager_->GetDefaultFontColor() : 0xFF000000;
 }
 
 Size Label::EstimateSize(Size available)
 {
-    if (!autoCalcWidth_ || !manager_)
-        return fixedSize_;
+    if (!autoCalcWidth_ || !manager_) return fixedSize_;
     std::vector<TextRun> runs = BuildRuns(CurrentTextColor());
-    Size text = manager_->GetMeasureCanvas().MeasureTextRuns(runs, 0, text::SingleLine | (DrawStyle() & text::RtlReading));
+    Size text =
+        manager_->GetMeasureCanvas().MeasureTextRuns(runs, 0, text::SingleLine | (DrawStyle() & text::RtlReading));
     return {text.cx + textPadding_.left + textPadding_.right, fixedSize_.cy};
 }
 
 void Label::DrawTextIn(Canvas& canvas, const Rect& rect, Color color)
 {
     linkRects_.clear();
-    if (text_.empty() || rect.IsEmpty())
-        return;
+    if (text_.empty() || rect.IsEmpty()) return;
     std::vector<TextRun> runs = BuildRuns(color);
     TextLayoutInfo info;
     canvas.DrawTextRuns(rect, runs, DrawStyle(), &info);
@@ -99,15 +97,16 @@ void Label::DrawTextIn(Canvas& canvas, const Rect& rect, Color color)
 
 unsigned Label::DrawStyle() const
 {
-    if (!manager_ || !manager_->IsRightToLeft() || !HasRightToLeftLetter(text_))
-        return textStyle_;
+    if (!manager_ || !manager_->IsRightToLeft() || !HasRightToLeftLetter(text_)) return textStyle_;
     unsigned style = textStyle_ | text::RtlReading;
-    if (!alignGiven_ && !(style & (text::Center | text::Right)))
-        style |= text::Right;
+    if (!alignGiven_ && !(style & (text::Center | text::Right))) style |= text::Right;
     return style;
 }
 
-void Label::PaintText(Canvas& canvas) { DrawTextIn(canvas, pos_.Deflate(textPadding_), CurrentTextColor()); }
+void Label::PaintText(Canvas& canvas)
+{
+    DrawTextIn(canvas, pos_.Deflate(textPadding_), CurrentTextColor());
+}
 
 bool Label::SetAttribute(const std::wstring& name, const std::wstring& value)
 {
@@ -118,16 +117,13 @@ bool Label::SetAttribute(const std::wstring& name, const std::wstring& value)
     if (name == L"text") {
         SetText(value);
     } else if (name == L"font") {
-        if (!ParseInt(value, n))
-            return false;
+        if (!ParseInt(value, n)) return false;
         SetFont(n);
     } else if (name == L"textcolor") {
-        if (!ParseColor(value, c))
-            return false;
+        if (!ParseColor(value, c)) return false;
         SetTextColor(c);
     } else if (name == L"disabledtextcolor") {
-        if (!ParseColor(value, c))
-            return false;
+        if (!ParseColor(value, c)) return false;
         SetDisabledTextColor(c);
     } else if (name == L"align") {
         unsigned s = textStyle_ & ~(text::Center | text::Right);
@@ -149,21 +145,17 @@ bool Label::SetAttribute(const std::wstring& name, const std::wstring& value)
             return false;
         SetTextStyle(s);
     } else if (name == L"textpadding") {
-        if (!ParseRect(value, r))
-            return false;
+        if (!ParseRect(value, r)) return false;
         SetTextPadding(r);
     } else if (name == L"wordbreak" || name == L"multiline") {
-        if (!ParseBool(value, b))
-            return false;
+        if (!ParseBool(value, b)) return false;
         SetTextStyle(b ? ((textStyle_ | text::WordBreak) & ~text::SingleLine)
                        : ((textStyle_ | text::SingleLine) & ~text::WordBreak));
     } else if (name == L"endellipsis") {
-        if (!ParseBool(value, b))
-            return false;
+        if (!ParseBool(value, b)) return false;
         SetTextStyle(b ? (textStyle_ | text::EndEllipsis) : (textStyle_ & ~text::EndEllipsis));
     } else if (name == L"autocalcwidth") {
-        if (!ParseBool(value, b))
-            return false;
+        if (!ParseBool(value, b)) return false;
         SetAutoCalcWidth(b);
     } else {
         return Control::SetAttribute(name, value);

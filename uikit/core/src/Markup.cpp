@@ -26,8 +26,7 @@ bool SameStyle(const MarkupSpan& span, const Style& s)
 std::wstring ParsedMarkup::PlainText() const
 {
     std::wstring out;
-    for (const auto& s : spans)
-        out += s.text;
+    for (const auto& s : spans) out += s.text;
     return out;
 }
 
@@ -49,8 +48,7 @@ ParsedMarkup ParseMarkup(const std::wstring& text)
         return s;
     };
     auto append = [&](const std::wstring& piece) {
-        if (piece.empty())
-            return;
+        if (piece.empty()) return;
         Style s = current();
         if (!result.spans.empty() && SameStyle(result.spans.back(), s)) {
             result.spans.back().text += piece;

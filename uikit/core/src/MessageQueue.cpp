@@ -38,7 +38,7 @@ struct SyncWait {
 
 struct Item {
     enum class Kind { Message, Closure } kind = Kind::Message;
-    WindowHandle window = kNoWindow;
+    WindowHandle window = NoWindow;
     unsigned message = 0;
     WParam wParam = 0;
     LParam lParam = 0;
@@ -67,8 +67,7 @@ struct Timer {
 
 void WakeHost()
 {
-    if (Host* host = GetHost())
-        host->Wake();
+    if (Host* host = GetHost()) host->Wake();
 }
 
 std::int64_t HostNow()
@@ -104,7 +103,10 @@ MessageQueue& MessageQueue::Get()
 
 MessageQueue::MessageQueue() : state_(new State) {}
 
-MessageQueue::~MessageQueue() { delete state_; }
+MessageQueue::~MessageQueue()
+{
+    delete state_;
+}
 
 void MessageQueue::AttachCurrentThread()
 {
@@ -113,16 +115,21 @@ void MessageQueue::AttachCurrentThread()
     state_->accepting = true;
 }
 
-bool MessageQueue::IsUiThread() const { return state_->uiThread.load() == std::this_thread::get_id(); }
+bool MessageQueue::IsUiThread() const
+{
+    return state_->uiThread.load() == std::this_thread::get_id();
+}
 
-std::int64_t MessageQueue::NowMs() const { return HostNow(); }
+std::int64_t MessageQueue::NowMs() const
+{
+    return HostNow();
+}
 
 bool MessageQueue::PostMessage(WindowHandle window, unsigned message, WParam wParam, LParam lParam)
 {
     {
         std::lock_guard<std::mutex> lock(state_->mutex);
-        if (!state_->windows.count(window))
-            return false;
+        if (!state_->windows.count(window)) return false;
         state_->queue.push_back(MessageItem(window, message, wParam, lParam));
     }
     WakeHost();
@@ -138,8 +145,7 @@ LResult MessageQueue::SendMessage(WindowHandle window, unsigned message, WParam 
     auto wait = std::make_shared<SyncWait>();
     {
         std::lock_guard<std::mutex> lock(state_->mutex);
-        if (!state_->accepting || !state_->windows.count(window))
-            return 0;
+        if (!state_->accepting || !state_->windows.count(window)) return 0;
         Item item = MessageItem(window, message, wParam, lParam);
         item.wait = wait;
         state_->queue.push_back(std::move(item));
@@ -162,8 +168,7 @@ void MessageQueue::PostQuitMessage(int exitCode)
 
 void MessageQueue::InvokeAsync(std::function<void()> closure)
 {
-    if (!closure)
-        return;
+    if (!closure) return;
     {
         std::lock_guard<std::mutex> lock(state_->mutex);
         Item item;
@@ -176,8 +181,7 @@ void MessageQueue::InvokeAsync(std::function<void()> closure)
 
 bool MessageQueue::InvokeSync(const std::function<void()>& closure)
 {
-    if (!closure)
-        return false;
+    if (!closure) return false;
     if (IsUiThread()) {
         closure();
         return true;
@@ -185,8 +189,7 @@ bool MessageQueue::InvokeSync(const std::function<void()>& closure)
     auto wait = std::make_shared<SyncWait>();
     {
         std::lock_guard<std::mutex> lock(state_->mutex);
-        if (!state_->accepting)
-            return false;
+        if (!state_->accepting) return false;
         Item item;
         item.kind = Item::Kind::Closure;
         item.closure = closure;
@@ -201,8 +204,7 @@ bool MessageQueue::InvokeSync(const std::function<void()>& closure)
 
 bool MessageQueue::SetTimer(WindowHandle window, std::uintptr_t id, unsigned elapseMs)
 {
-    if (!FindWindow(window))
-        return false;
+    if (!FindWindow(window)) return false;
     unsigned interval = std::max(1u, elapseMs);
     std::int64_t due = HostNow() + interval;
     for (auto& t : state_->timers) {
@@ -221,10 +223,9 @@ bool MessageQueue::SetTimer(WindowHandle window, std::uintptr_t id, unsigned ela
 bool MessageQueue::KillTimer(WindowHandle window, std::uintptr_t id)
 {
     auto& timers = state_->timers;
-    auto it = std::find_if(timers.begin(), timers.end(),
-                           [&](const Timer& t) { return t.window == window && t.id == id; });
-    if (it == timers.end())
-        return false;
+    auto it =
+        std::find_if(timers.begin(), timers.end(), [&](const Timer& t) { return t.window == window && t.id == id; });
+    if (it == timers.end()) return false;
     timers.erase(it);
     return true;
 }
@@ -233,12 +234,14 @@ std::int64_t MessageQueue::NextTimerDue() const
 {
     std::int64_t next = -1;
     for (const auto& t : state_->timers)
-        if (next < 0 || t.due < next)
-            next = t.due;
+        if (next < 0 || t.due < next) next = t.due;
     return next;
 }
 
-int MessageQueue::LoopDepth() const { return state_->depth; }
+int MessageQueue::LoopDepth() const
+{
+    return state_->depth;
+}
 
 bool MessageQueue::IsQuitPending() const
 {
@@ -254,21 +257,18 @@ bool DispatchOne(MessageQueue& q, std::mutex& mutex, std::deque<Item>& queue)
     Item item;
     {
         std::lock_guard<std::mutex> lock(mutex);
-        if (queue.empty())
-            return false;
+        if (queue.empty()) return false;
         item = std::move(queue.front());
         queue.pop_front();
     }
     if (item.kind == Item::Kind::Closure) {
         item.closure();
-        if (item.wait)
-            item.wait->Finish(true, 0);
+        if (item.wait) item.wait->Finish(true, 0);
         return true;
     }
     CWindowWnd* window = q.FindWindow(item.window);
     LResult result = window ? window->HandleMessage(item.message, item.wParam, item.lParam) : 0;
-    if (item.wait)
-        item.wait->Finish(window != nullptr, result);
+    if (item.wait) item.wait->Finish(window != nullptr, result);
     return true;
 }
 
@@ -279,8 +279,7 @@ int MessageQueue::ProcessPending()
     int handled = 0;
     // Bounded so a handler that keeps posting to itself cannot hold the caller forever.
     for (int guard = 0; guard < 100000; ++guard) {
-        if (IsQuitPending() || (state_->abortDepth != 0 && state_->abortDepth == state_->depth))
-            break;
+        if (IsQuitPending() || (state_->abortDepth != 0 && state_->abortDepth == state_->depth)) break;
         if (DispatchOne(*this, state_->mutex, state_->queue)) {
             ++handled;
             continue;
@@ -290,11 +289,10 @@ int MessageQueue::ProcessPending()
         auto& timers = state_->timers;
         auto due = timers.end();
         for (auto it = timers.begin(); it != timers.end(); ++it)
-            if (it->due <= now && (due == timers.end() || it->due < due->due ||
-                                   (it->due == due->due && it->order < due->order)))
+            if (it->due <= now &&
+                (due == timers.end() || it->due < due->due || (it->due == due->due && it->order < due->order)))
                 due = it;
-        if (due == timers.end())
-            break;
+        if (due == timers.end()) break;
         Timer fired = *due;
         due->due += due->interval;
         if (due->due <= now)  // fell behind: one tick now, the next a full interval later
@@ -315,8 +313,7 @@ namespace {
 std::int64_t WaitTimeout(const MessageQueue& q)
 {
     std::int64_t next = q.NextTimerDue();
-    if (next < 0)
-        return -1;
+    if (next < 0) return -1;
     return std::max<std::int64_t>(0, next - q.NowMs());
 }
 
@@ -344,10 +341,8 @@ int MessageQueue::Run()
             state_->abortDepth = 0;
             break;
         }
-        if (ProcessPending() > 0)
-            continue;
-        if (IsQuitPending() || state_->abortDepth == depth)
-            continue;
+        if (ProcessPending() > 0) continue;
+        if (IsQuitPending() || state_->abortDepth == depth) continue;
         host->WaitForWork(WaitTimeout(*this));
     }
     --state_->depth;
@@ -357,8 +352,7 @@ int MessageQueue::Run()
 bool MessageQueue::RunUntilDestroyed(WindowHandle window)
 {
     Host* host = GetHost();
-    if (!host)
-        return false;
+    if (!host) return false;
     const int depth = ++state_->depth;
     bool destroyed = false;
     for (;;) {
@@ -366,16 +360,13 @@ bool MessageQueue::RunUntilDestroyed(WindowHandle window)
             destroyed = true;
             break;
         }
-        if (IsQuitPending())
-            break;
+        if (IsQuitPending()) break;
         if (state_->abortDepth == depth) {
             state_->abortDepth = 0;
             break;
         }
-        if (ProcessPending() > 0)
-            continue;
-        if (!FindWindow(window) || IsQuitPending() || state_->abortDepth == depth)
-            continue;
+        if (ProcessPending() > 0) continue;
+        if (!FindWindow(window) || IsQuitPending() || state_->abortDepth == depth) continue;
         host->WaitForWork(WaitTimeout(*this));
     }
     --state_->depth;
@@ -384,8 +375,7 @@ bool MessageQueue::RunUntilDestroyed(WindowHandle window)
 
 void MessageQueue::AbortInnermostLoop()
 {
-    if (state_->depth > 0)
-        state_->abortDepth = state_->depth;
+    if (state_->depth > 0) state_->abortDepth = state_->depth;
     WakeHost();
 }
 
@@ -401,8 +391,7 @@ void MessageQueue::Reset()
         state_->uiThread.store(std::thread::id());
     }
     for (auto& item : dropped)
-        if (item.wait)
-            item.wait->Finish(false, 0);
+        if (item.wait) item.wait->Finish(false, 0);
     state_->timers.clear();
     state_->abortDepth = 0;
 }

@@ -19,7 +19,7 @@ namespace uikit {
 
 namespace {
 
-constexpr unsigned kHoverDelayMs = 400;
+constexpr unsigned HoverDelayMs = 400;
 
 // Stands in for a host canvas where no host is installed: measures roughly, draws nothing.
 class NullCanvas : public Canvas {
@@ -44,8 +44,7 @@ public:
             size = std::max(size, r.font.size);
         }
         int width = chars * size / 2;
-        if (maxWidth > 0 && width > maxWidth)
-            return {maxWidth, (width / maxWidth + 1) * (size + 4)};
+        if (maxWidth > 0 && width > maxWidth) return {maxWidth, (width / maxWidth + 1) * (size + 4)};
         return {width, size + 4};
     }
     int TextCaretX(const std::wstring&, const FontSpec& font, std::size_t index) override
@@ -62,8 +61,7 @@ public:
 std::string ImageKey(const std::wstring& name, Color mask)
 {
     std::string key = Archive::NormalizeName(name);
-    if (mask != 0)
-        key += "|" + std::to_string(mask);
+    if (mask != 0) key += "|" + std::to_string(mask);
     return key;
 }
 
@@ -84,7 +82,10 @@ bool OfferToFilters(std::vector<IMessageFilterUI*> filters, unsigned message, WP
 
 }  // namespace
 
-PaintManager::PaintManager() { defaultFont_.family = L"Tahoma"; }
+PaintManager::PaintManager()
+{
+    defaultFont_.family = L"Tahoma";
+}
 
 PaintManager::~PaintManager()
 {
@@ -92,20 +93,27 @@ PaintManager::~PaintManager()
     graveyard_.clear();
     root_.reset();
     if (window_)
-        for (const auto& t : timers_)
-            MessageQueue::Get().KillTimer(window_->GetHWND(), t.windowTimerId);
+        for (const auto& t : timers_) MessageQueue::Get().KillTimer(window_->GetHWND(), t.windowTimerId);
 }
 
-void PaintManager::Init(CWindowWnd* window) { window_ = window; }
+void PaintManager::Init(CWindowWnd* window)
+{
+    window_ = window;
+}
 
-WindowHandle PaintManager::GetHandle() const { return window_ ? window_->GetHWND() : kNoWindow; }
+WindowHandle PaintManager::GetHandle() const
+{
+    return window_ ? window_->GetHWND() : NoWindow;
+}
 
-NativeWindow* PaintManager::GetNativeWindow() const { return window_ ? window_->GetNativeWindow() : nullptr; }
+NativeWindow* PaintManager::GetNativeWindow() const
+{
+    return window_ ? window_->GetNativeWindow() : nullptr;
+}
 
 bool PaintManager::AttachDialog(std::unique_ptr<Control> root)
 {
-    if (root_ || !root)
-        return false;
+    if (root_ || !root) return false;
     root_ = std::move(root);
     root_->SetManager(this, nullptr, true);
     needUpdate_ = true;
@@ -117,8 +125,7 @@ void PaintManager::InitControl(Control* control)
 {
     live_[control] = true;
     const std::wstring& name = control->GetName();
-    if (!name.empty())
-        names_.emplace(name, control);  // the first of a name stays
+    if (!name.empty()) names_.emplace(name, control);  // the first of a name stays
 }
 
 void PaintManager::ReapControl(Control* control)
@@ -130,17 +137,13 @@ void PaintManager::ReapControl(Control* control)
         else
             ++it;
     }
-    if (focus_ == control)
-        focus_ = nullptr;
-    if (hot_ == control)
-        hot_ = nullptr;
+    if (focus_ == control) focus_ = nullptr;
+    if (hot_ == control) hot_ = nullptr;
     if (captured_ == control) {
         captured_ = nullptr;
-        if (NativeWindow* native = GetNativeWindow())
-            native->SetCapture(false);
+        if (NativeWindow* native = GetNativeWindow()) native->SetCapture(false);
     }
-    if (toolTipControl_ == control)
-        toolTipControl_ = nullptr;
+    if (toolTipControl_ == control) toolTipControl_ = nullptr;
     KillTimers(control);
     for (auto& group : optionGroups_) {
         auto& v = group.second;
@@ -165,8 +168,7 @@ Control* PaintManager::FindControl(const std::wstring& name) const
 
 Control* PaintManager::FindControl(Point point) const
 {
-    if (popup_ && popup_->GetPos().Contains(point))
-        return popup_.get();
+    if (popup_ && popup_->GetPos().Contains(point)) return popup_.get();
     return root_ ? root_->FindControlAt(point) : nullptr;
 }
 
@@ -178,49 +180,44 @@ Control* PaintManager::FindSubControlByName(Control* parent, const std::wstring&
 void PaintManager::SetInitSize(int cx, int cy)
 {
     initSize_ = {cx, cy};
-    if (window_ && window_->GetNativeWindow())
-        window_->ResizeClient(cx, cy);
+    if (window_ && window_->GetNativeWindow()) window_->ResizeClient(cx, cy);
 }
 
 void PaintManager::SetRoundCorner(int cx, int cy)
 {
     roundCorner_ = {cx, cy};
-    if (NativeWindow* native = GetNativeWindow())
-        native->SetRoundCorner(cx, cy);
+    if (NativeWindow* native = GetNativeWindow()) native->SetRoundCorner(cx, cy);
 }
 
 void PaintManager::SetTransparent(bool transparent)
 {
     transparent_ = transparent;
-    if (NativeWindow* native = GetNativeWindow())
-        native->SetTransparent(transparent);
+    if (NativeWindow* native = GetNativeWindow()) native->SetTransparent(transparent);
 }
 
-const ImageInfo* PaintManager::GetImage(const std::wstring& name) { return GetImageEx(name, 0); }
+const ImageInfo* PaintManager::GetImage(const std::wstring& name)
+{
+    return GetImageEx(name, 0);
+}
 
 const ImageInfo* PaintManager::GetImageEx(const std::wstring& name, Color mask)
 {
-    if (name.empty())
-        return nullptr;
+    if (name.empty()) return nullptr;
     std::string key = ImageKey(name, mask);
     auto it = images_.find(key);
-    if (it != images_.end())
-        return &it->second;
-    if (missingImages_.count(key) || !archive_)
-        return nullptr;
+    if (it != images_.end()) return &it->second;
+    if (missingImages_.count(key) || !archive_) return nullptr;
     std::vector<std::uint8_t> bytes;
     std::string error;
     bool found = archive_->Read(name, bytes, &error);
-    if (!found && !resourcePath_.empty())
-        found = archive_->Read(resourcePath_ + name, bytes, &error);
+    if (!found && !resourcePath_.empty()) found = archive_->Read(resourcePath_ + name, bytes, &error);
     Bitmap bitmap;
     if (!found || !Bitmap::Decode(bytes.data(), bytes.size(), bitmap, &error)) {
         Log(LogLevel::Warning, L"image " + name + L": " + Utf8ToWide(error));
         missingImages_[key] = true;
         return nullptr;
     }
-    if (mask != 0)
-        bitmap.ApplyColorKey(mask);
+    if (mask != 0) bitmap.ApplyColorKey(mask);
     ImageInfo info;
     info.bitmap = std::make_shared<const Bitmap>(std::move(bitmap));
     info.alpha = true;
@@ -230,8 +227,7 @@ const ImageInfo* PaintManager::GetImageEx(const std::wstring& name, Color mask)
 
 const ImageInfo* PaintManager::AddImage(const std::wstring& name, std::shared_ptr<const Bitmap> bitmap, bool alpha)
 {
-    if (name.empty() || !bitmap)
-        return nullptr;
+    if (name.empty() || !bitmap) return nullptr;
     if (bitmap->HasAlpha() != alpha) {
         auto copy = std::make_shared<Bitmap>(*bitmap);
         copy->SetHasAlpha(alpha);
@@ -259,13 +255,15 @@ void PaintManager::RemoveAllImages()
     missingImages_.clear();
 }
 
-bool PaintManager::HasImage(const std::wstring& name) const { return images_.count(ImageKey(name, 0)) != 0; }
+bool PaintManager::HasImage(const std::wstring& name) const
+{
+    return images_.count(ImageKey(name, 0)) != 0;
+}
 
 void PaintManager::AddFont(int id, const FontSpec& font, bool isDefault)
 {
     fonts_[id] = font;
-    if (isDefault)
-        defaultFont_ = font;
+    if (isDefault) defaultFont_ = font;
 }
 
 const FontSpec& PaintManager::GetFont(int id) const
@@ -274,7 +272,10 @@ const FontSpec& PaintManager::GetFont(int id) const
     return it == fonts_.end() ? defaultFont_ : it->second;
 }
 
-bool PaintManager::HasFont(int id) const { return fonts_.count(id) != 0; }
+bool PaintManager::HasFont(int id) const
+{
+    return fonts_.count(id) != 0;
+}
 
 void PaintManager::AddDefaultAttributeList(const std::wstring& className, const std::wstring& attributes)
 {
@@ -301,8 +302,7 @@ void PaintManager::SetDefaultFontColor(Color color)
 
 void PaintManager::SetRightToLeft(bool rightToLeft)
 {
-    if (rightToLeft_ == rightToLeft)
-        return;
+    if (rightToLeft_ == rightToLeft) return;
     rightToLeft_ = rightToLeft;
     NeedUpdate();
     Invalidate();
@@ -311,17 +311,14 @@ void PaintManager::SetRightToLeft(bool rightToLeft)
 bool PaintManager::DrawImage(Canvas& canvas, const Rect& itemRect, const Rect& paintRect, const std::wstring& image)
 {
     ImageAttributes attrs;
-    if (!ParseImageAttributes(image, attrs))
-        return false;
+    if (!ParseImageAttributes(image, attrs)) return false;
     const ImageInfo* info = GetImageEx(attrs.file, attrs.mask);
-    if (!info || !info->bitmap || info->bitmap->IsEmpty())
-        return false;
+    if (!info || !info->bitmap || info->bitmap->IsEmpty()) return false;
     const Bitmap& bitmap = *info->bitmap;
     Rect source{0, 0, bitmap.Width(), bitmap.Height()};
     if (attrs.hasSource) {
         source = attrs.source.Intersect(source);
-        if (source.IsEmpty())
-            return false;
+        if (source.IsEmpty()) return false;
     }
     Rect dest = itemRect;
     if (attrs.hasDest) {
@@ -330,8 +327,7 @@ bool PaintManager::DrawImage(Canvas& canvas, const Rect& itemRect, const Rect& p
         dest = dest.Intersect(itemRect);
     }
     Rect clip = paintRect.Intersect(dest);
-    if (clip.IsEmpty())
-        return true;
+    if (clip.IsEmpty()) return true;
     canvas.PushClip(clip);
     canvas.DrawBitmap(bitmap, dest, source, attrs.corner, attrs.fade, attrs.hole);
     canvas.PopClip();
@@ -348,30 +344,25 @@ void PaintManager::Invalidate()
 
 void PaintManager::Invalidate(const Rect& rect)
 {
-    if (rect.IsEmpty())
-        return;
-    if (NativeWindow* native = GetNativeWindow())
-        native->Invalidate(rect);
+    if (rect.IsEmpty()) return;
+    if (NativeWindow* native = GetNativeWindow()) native->Invalidate(rect);
 }
 
 Size PaintManager::GetClientSize() const
 {
-    if (NativeWindow* native = GetNativeWindow())
-        return native->GetClientSize();
+    if (NativeWindow* native = GetNativeWindow()) return native->GetClientSize();
     return initSize_;
 }
 
 void PaintManager::UpdateLayout()
 {
-    if (!root_)
-        return;
+    if (!root_) return;
     Size size = GetClientSize();
-    if (!needUpdate_ && size == laidOutSize_)
-        return;
+    if (!needUpdate_ && size == laidOutSize_) return;
     needUpdate_ = false;
     laidOutSize_ = size;
     root_->SetPos({0, 0, size.cx, size.cy}, false);
-    if (!windowInitSent_ && window_ && window_->GetHWND() != kNoWindow) {
+    if (!windowInitSent_ && window_ && window_->GetHWND() != NoWindow) {
         windowInitSent_ = true;
         SendNotify(root_.get(), notify::WindowInit, 0, 0, true);
     }
@@ -380,26 +371,21 @@ void PaintManager::UpdateLayout()
 void PaintManager::Paint(Canvas& canvas, const Rect& dirty)
 {
     UpdateLayout();
-    if (root_)
-        root_->DoPaint(canvas, dirty);
-    if (popup_)
-        popup_->DoPaint(canvas, dirty);
+    if (root_) root_->DoPaint(canvas, dirty);
+    if (popup_) popup_->DoPaint(canvas, dirty);
 }
 
 void PaintManager::DrawNow(const std::function<void(Canvas&)>& draw)
 {
-    if (NativeWindow* native = GetNativeWindow())
-        native->DrawNow(draw);
+    if (NativeWindow* native = GetNativeWindow()) native->DrawNow(draw);
 }
 
 Canvas& PaintManager::GetMeasureCanvas()
 {
     if (!measureCanvas_) {
         measureBitmap_.reset(new Bitmap(4, 4));
-        if (Host* host = GetHost())
-            measureCanvas_ = host->CreateBitmapCanvas(*measureBitmap_);
-        if (!measureCanvas_)
-            measureCanvas_.reset(new NullCanvas);
+        if (Host* host = GetHost()) measureCanvas_ = host->CreateBitmapCanvas(*measureBitmap_);
+        if (!measureCanvas_) measureCanvas_.reset(new NullCanvas);
     }
     return *measureCanvas_;
 }
@@ -433,8 +419,7 @@ void PaintManager::SendNotify(Notification& msg, bool async)
         // A notifier may remove itself (or others) while handling.
         std::vector<INotifyUI*> notifiers = notifiers_;
         for (INotifyUI* n : notifiers)
-            if (std::find(notifiers_.begin(), notifiers_.end(), n) != notifiers_.end())
-                n->Notify(msg);
+            if (std::find(notifiers_.begin(), notifiers_.end(), n) != notifiers_.end()) n->Notify(msg);
         return;
     }
     WindowHandle handle = GetHandle();
@@ -442,10 +427,8 @@ void PaintManager::SendNotify(Notification& msg, bool async)
     PaintManager* self = this;
     MessageQueue::Get().InvokeAsync([handle, self, copy]() mutable {
         // The manager lives as long as its window; the sender must still be one of its controls.
-        if (handle == kNoWindow || !CWindowWnd::FromHandle(handle) || self->GetHandle() != handle)
-            return;
-        if (copy.sender && !self->live_.count(copy.sender))
-            return;
+        if (handle == NoWindow || !CWindowWnd::FromHandle(handle) || self->GetHandle() != handle) return;
+        if (copy.sender && !self->live_.count(copy.sender)) return;
         self->SendNotify(copy, false);
     });
 }
@@ -463,8 +446,7 @@ void PaintManager::RemovePreMessageFilter(IMessageFilterUI* filter)
 
 void PaintManager::AddMessageFilter(IMessageFilterUI* filter)
 {
-    if (filter && std::find(filters_.begin(), filters_.end(), filter) == filters_.end())
-        filters_.push_back(filter);
+    if (filter && std::find(filters_.begin(), filters_.end(), filter) == filters_.end()) filters_.push_back(filter);
 }
 
 void PaintManager::RemoveMessageFilter(IMessageFilterUI* filter)
@@ -479,8 +461,7 @@ bool PaintManager::PreMessageHandler(unsigned message, WParam wParam, LParam lPa
 
 void PaintManager::DeliverEvent(Control* control, ControlEvent& event)
 {
-    if (!control || !live_.count(control))
-        return;
+    if (!control || !live_.count(control)) return;
     event.sender = control;
     control->DoEvent(event);
 }
@@ -496,14 +477,11 @@ void PaintManager::DeliverEvent(Control* control, EventType type, Point mouse)
 
 void PaintManager::UpdateHot(Control* newHot, Point point)
 {
-    if (newHot == hot_)
-        return;
+    if (newHot == hot_) return;
     Control* old = hot_;
     hot_ = newHot;
-    if (old)
-        DeliverEvent(old, EventType::MouseLeave, point);
-    if (hot_)
-        DeliverEvent(hot_, EventType::MouseEnter, point);
+    if (old) DeliverEvent(old, EventType::MouseLeave, point);
+    if (hot_) DeliverEvent(hot_, EventType::MouseEnter, point);
     if (NativeWindow* native = GetNativeWindow()) {
         if (toolTipControl_) {
             native->ShowToolTip(std::wstring(), Rect{});
@@ -515,16 +493,14 @@ void PaintManager::UpdateHot(Control* newHot, Point point)
 void PaintManager::ShowToolTipFor(Control* control)
 {
     NativeWindow* native = GetNativeWindow();
-    if (!native || !control || control->GetToolTip().empty())
-        return;
+    if (!native || !control || control->GetToolTip().empty()) return;
     toolTipControl_ = control;
     native->ShowToolTip(control->GetToolTip(), control->GetPos());
 }
 
 void PaintManager::SetFocus(Control* control)
 {
-    if (control == focus_)
-        return;
+    if (control == focus_) return;
     Control* old = focus_;
     focus_ = control;
     if (old) {
@@ -546,42 +522,34 @@ void PaintManager::SetFocus(Control* control)
 void PaintManager::SetCapture(Control* control)
 {
     captured_ = control;
-    if (NativeWindow* native = GetNativeWindow())
-        native->SetCapture(control != nullptr);
+    if (NativeWindow* native = GetNativeWindow()) native->SetCapture(control != nullptr);
 }
 
 void PaintManager::ReleaseCapture()
 {
     captured_ = nullptr;
-    if (NativeWindow* native = GetNativeWindow())
-        native->SetCapture(false);
+    if (NativeWindow* native = GetNativeWindow()) native->SetCapture(false);
 }
 
 Control* PaintManager::FindFocusable(Control* from, bool forward) const
 {
-    if (!root_)
-        return nullptr;
+    if (!root_) return nullptr;
     std::vector<Control*> order;
     root_->ForEach([&](Control* c) {
-        bool takesKeys = dynamic_cast<Button*>(c) || dynamic_cast<Edit*>(c) || dynamic_cast<Combo*>(c) ||
-                         dynamic_cast<RichEdit*>(c);
-        if (takesKeys && c->IsVisible() && c->IsEnabled() && c->IsKeyboardEnabled())
-            order.push_back(c);
+        bool takesKeys =
+            dynamic_cast<Button*>(c) || dynamic_cast<Edit*>(c) || dynamic_cast<Combo*>(c) || dynamic_cast<RichEdit*>(c);
+        if (takesKeys && c->IsVisible() && c->IsEnabled() && c->IsKeyboardEnabled()) order.push_back(c);
     });
-    if (order.empty())
-        return nullptr;
+    if (order.empty()) return nullptr;
     auto it = std::find(order.begin(), order.end(), from);
-    if (it == order.end())
-        return forward ? order.front() : order.back();
-    if (forward)
-        return ++it == order.end() ? order.front() : *it;
+    if (it == order.end()) return forward ? order.front() : order.back();
+    if (forward) return ++it == order.end() ? order.front() : *it;
     return it == order.begin() ? order.back() : *(--it);
 }
 
 bool PaintManager::SetTimer(Control* control, unsigned id, unsigned elapseMs)
 {
-    if (!control || !window_ || window_->GetHWND() == kNoWindow)
-        return false;
+    if (!control || !window_ || window_->GetHWND() == NoWindow) return false;
     for (auto& t : timers_)
         if (t.control == control && t.id == id)
             return MessageQueue::Get().SetTimer(window_->GetHWND(), t.windowTimerId, elapseMs);
@@ -594,8 +562,7 @@ bool PaintManager::KillTimer(Control* control, unsigned id)
 {
     for (auto it = timers_.begin(); it != timers_.end(); ++it) {
         if (it->control == control && it->id == id) {
-            if (window_)
-                MessageQueue::Get().KillTimer(window_->GetHWND(), it->windowTimerId);
+            if (window_) MessageQueue::Get().KillTimer(window_->GetHWND(), it->windowTimerId);
             timers_.erase(it);
             return true;
         }
@@ -607,8 +574,7 @@ void PaintManager::KillTimers(Control* control)
 {
     for (auto it = timers_.begin(); it != timers_.end();) {
         if (it->control == control) {
-            if (window_)
-                MessageQueue::Get().KillTimer(window_->GetHWND(), it->windowTimerId);
+            if (window_) MessageQueue::Get().KillTimer(window_->GetHWND(), it->windowTimerId);
             it = timers_.erase(it);
         } else {
             ++it;
@@ -619,8 +585,7 @@ void PaintManager::KillTimers(Control* control)
 void PaintManager::AddOptionGroup(const std::wstring& group, Control* option)
 {
     auto& v = optionGroups_[group];
-    if (std::find(v.begin(), v.end(), option) == v.end())
-        v.push_back(option);
+    if (std::find(v.begin(), v.end(), option) == v.end()) v.push_back(option);
 }
 
 const std::vector<Control*>* PaintManager::GetOptionGroup(const std::wstring& group) const
@@ -632,12 +597,10 @@ const std::vector<Control*>* PaintManager::GetOptionGroup(const std::wstring& gr
 void PaintManager::RemoveOptionGroup(const std::wstring& group, Control* option)
 {
     auto it = optionGroups_.find(group);
-    if (it == optionGroups_.end())
-        return;
+    if (it == optionGroups_.end()) return;
     auto& v = it->second;
     v.erase(std::remove(v.begin(), v.end(), option), v.end());
-    if (v.empty())
-        optionGroups_.erase(it);
+    if (v.empty()) optionGroups_.erase(it);
 }
 
 void PaintManager::OpenPopup(std::unique_ptr<Control> popup, std::function<void()> onClosed)
@@ -653,38 +616,31 @@ void PaintManager::OpenPopup(std::unique_ptr<Control> popup, std::function<void(
 
 void PaintManager::ClosePopup()
 {
-    if (!popup_)
-        return;
+    if (!popup_) return;
     Invalidate(popup_->GetPos());
-    if (hot_ == popup_.get())
-        hot_ = nullptr;
-    if (captured_ == popup_.get())
-        ReleaseCapture();
+    if (hot_ == popup_.get()) hot_ = nullptr;
+    if (captured_ == popup_.get()) ReleaseCapture();
     live_.erase(popup_.get());
     graveyard_.push_back(std::move(popup_));
     auto closed = std::move(popupClosed_);
     popupClosed_ = nullptr;
-    if (closed)
-        closed();
+    if (closed) closed();
 }
 
 bool PaintManager::MessageHandler(unsigned message, WParam wParam, LParam lParam, LResult& result)
 {
     graveyard_.clear();
-    if (OfferToFilters(filters_, message, wParam, lParam, result))
-        return true;
+    if (OfferToFilters(filters_, message, wParam, lParam, result)) return true;
     const std::int64_t now = MessageQueue::Get().NowMs();
     switch (message) {
     case msg::Size:
         needUpdate_ = true;
-        if (popup_)
-            ClosePopup();
+        if (popup_) ClosePopup();
         Invalidate();
         return false;
     case msg::Timer: {
         if (wParam == hoverTimerId_ && hoverTimerId_ != 0) {
-            if (window_)
-                MessageQueue::Get().KillTimer(window_->GetHWND(), hoverTimerId_);
+            if (window_) MessageQueue::Get().KillTimer(window_->GetHWND(), hoverTimerId_);
             hoverTimerId_ = 0;
             if (hot_ && !captured_) {
                 ControlEvent e;
@@ -693,13 +649,11 @@ bool PaintManager::MessageHandler(unsigned message, WParam wParam, LParam lParam
                 e.timestamp = now;
                 Control* hot = hot_;
                 DeliverEvent(hot, e);
-                if (live_.count(hot))
-                    ShowToolTipFor(hot);
+                if (live_.count(hot)) ShowToolTipFor(hot);
             }
             return true;
         }
-        if (wParam < kControlTimerBase)
-            return false;
+        if (wParam < ControlTimerBase) return false;
         for (const auto& t : timers_) {
             if (t.windowTimerId == wParam) {
                 ControlEvent e;
@@ -725,8 +679,7 @@ bool PaintManager::MessageHandler(unsigned message, WParam wParam, LParam lParam
             return false;
         }
         Control* target = FindControl(pt);
-        if (target && !target->IsEnabled() && target != popup_.get())
-            target = nullptr;
+        if (target && !target->IsEnabled() && target != popup_.get()) target = nullptr;
         UpdateHot(target, pt);
         if (target) {
             DeliverEvent(target, e);
@@ -739,15 +692,13 @@ bool PaintManager::MessageHandler(unsigned message, WParam wParam, LParam lParam
             native->SetCursor(CursorKind::Arrow);
         }
         if (window_ && hot_ && !hot_->GetToolTip().empty() && toolTipControl_ != hot_) {
-            if (hoverTimerId_ == 0)
-                hoverTimerId_ = nextTimerId_++;
-            MessageQueue::Get().SetTimer(window_->GetHWND(), hoverTimerId_, kHoverDelayMs);
+            if (hoverTimerId_ == 0) hoverTimerId_ = nextTimerId_++;
+            MessageQueue::Get().SetTimer(window_->GetHWND(), hoverTimerId_, HoverDelayMs);
         }
         return false;
     }
     case msg::MouseLeave:
-        if (!captured_)
-            UpdateHot(nullptr, mousePos_);
+        if (!captured_) UpdateHot(nullptr, mousePos_);
         return false;
     case msg::LButtonDown:
     case msg::LButtonDblClk: {
@@ -759,12 +710,9 @@ bool PaintManager::MessageHandler(unsigned message, WParam wParam, LParam lParam
             return true;
         }
         Control* target = FindControl(pt);
-        if (!target || !target->IsEnabled())
-            return false;
-        if (target != popup_.get() && target->IsKeyboardEnabled())
-            SetFocus(target);
-        if (!live_.count(target))
-            return true;
+        if (!target || !target->IsEnabled()) return false;
+        if (target != popup_.get() && target->IsKeyboardEnabled()) SetFocus(target);
+        if (!live_.count(target)) return true;
         SetCapture(target);
         ControlEvent e;
         e.type = message == msg::LButtonDblClk ? EventType::DblClick : EventType::ButtonDown;
@@ -779,8 +727,7 @@ bool PaintManager::MessageHandler(unsigned message, WParam wParam, LParam lParam
         mousePos_ = pt;
         Control* target = captured_ ? captured_ : FindControl(pt);
         ReleaseCapture();
-        if (!target)
-            return false;
+        if (!target) return false;
         ControlEvent e;
         e.type = EventType::ButtonUp;
         e.mouse = pt;
@@ -798,8 +745,7 @@ bool PaintManager::MessageHandler(unsigned message, WParam wParam, LParam lParam
         Point pt = PointFromLParam(lParam);
         int delta = HighSigned(static_cast<LParam>(wParam));
         Control* target = FindControl(pt);
-        if (!target)
-            return false;
+        if (!target) return false;
         ControlEvent e;
         e.type = EventType::ScrollWheel;
         e.mouse = pt;
@@ -813,18 +759,18 @@ bool PaintManager::MessageHandler(unsigned message, WParam wParam, LParam lParam
     case msg::Char: {
         if (message == msg::KeyDown && wParam == key::Tab && !(popup_)) {
             Control* next = FindFocusable(focus_, (lParam & keymod::Shift) == 0);
-            if (next)
-                SetFocus(next);
+            if (next) SetFocus(next);
             return true;
         }
         if (message == msg::KeyDown && wParam == key::Escape && popup_) {
             ClosePopup();
             return true;
         }
-        if (!focus_)
-            return false;
+        if (!focus_) return false;
         ControlEvent e;
-        e.type = message == msg::KeyDown ? EventType::KeyDown : message == msg::KeyUp ? EventType::KeyUp : EventType::Char;
+        e.type = message == msg::KeyDown ? EventType::KeyDown
+                 : message == msg::KeyUp ? EventType::KeyUp
+                                         : EventType::Char;
         e.wParam = wParam;
         e.keyState = static_cast<unsigned>(lParam);
         e.mouse = mousePos_;
@@ -832,9 +778,7 @@ bool PaintManager::MessageHandler(unsigned message, WParam wParam, LParam lParam
         DeliverEvent(focus_, e);
         return true;
     }
-    case msg::KillFocus:
-        ClosePopup();
-        return false;
+    case msg::KillFocus: ClosePopup(); return false;
     case msg::CaptureChanged:
         if (captured_) {
             ControlEvent e;
@@ -846,8 +790,7 @@ bool PaintManager::MessageHandler(unsigned message, WParam wParam, LParam lParam
             DeliverEvent(c, e);
         }
         return false;
-    default:
-        return false;
+    default: return false;
     }
 }
 

@@ -8,12 +8,14 @@ namespace uikit {
 
 RichEdit::RichEdit() = default;
 
-std::wstring RichEdit::GetClass() const { return L"RichEdit"; }
+std::wstring RichEdit::GetClass() const
+{
+    return L"RichEdit";
+}
 
 void RichEdit::SetText(const std::wstring& text)
 {
-    if (text == text_)
-        return;
+    if (text == text_) return;
     text_ = text;
     markup_ = ParseMarkup(text_);
     SetScrollPos(0);
@@ -36,8 +38,7 @@ void RichEdit::SetTextColor(Color color)
 std::vector<TextRun> RichEdit::BuildRuns() const
 {
     Color color = textColor_ != 0 ? textColor_ : (manager_ ? manager_->GetDefaultFontColor() : 0xFF000000);
-    if (!IsEnabled())
-        color = manager_ ? manager_->GetDefaultDisabledColor() : 0xFFA7A6AA;
+    if (!IsEnabled()) color = manager_ ? manager_->GetDefaultDisabledColor() : 0xFFA7A6AA;
     return MarkupRuns(markup_, font_, color, true);
 }
 
@@ -79,8 +80,7 @@ void RichEdit::PaintContent(Canvas& canvas, const Rect& inner, const Rect& visib
 {
     Rect textArea = inner.Deflate(textPadding_);
     Rect clip = inner.Intersect(visible);
-    if (clip.IsEmpty() || text_.empty())
-        return;
+    if (clip.IsEmpty() || text_.empty()) return;
     canvas.PushClip(clip);
     Rect r = textArea.Offset(0, -GetScrollPos());
     r.bottom = r.top + std::max(textHeight_, textArea.Height());
@@ -97,28 +97,22 @@ bool RichEdit::SetAttribute(const std::wstring& name, const std::wstring& value)
     if (name == L"text") {
         SetText(value);
     } else if (name == L"readonly") {
-        if (!ParseBool(value, b))
-            return false;
+        if (!ParseBool(value, b)) return false;
         readOnly_ = b;
     } else if (name == L"wordwrap") {
-        if (!ParseBool(value, b))
-            return false;
+        if (!ParseBool(value, b)) return false;
         wordWrap_ = b;
     } else if (name == L"multiline" || name == L"rich" || name == L"autovscroll" || name == L"autohscroll" ||
                name == L"wantreturn" || name == L"wanttab" || name == L"transparent") {
-        if (!ParseBool(value, b))
-            return false;
+        if (!ParseBool(value, b)) return false;
     } else if (name == L"font") {
-        if (!ParseInt(value, n))
-            return false;
+        if (!ParseInt(value, n)) return false;
         SetFont(n);
     } else if (name == L"textcolor") {
-        if (!ParseColor(value, c))
-            return false;
+        if (!ParseColor(value, c)) return false;
         SetTextColor(c);
     } else if (name == L"textpadding") {
-        if (!ParseRect(value, r))
-            return false;
+        if (!ParseRect(value, r)) return false;
         textPadding_ = r;
     } else {
         return ContainerControl::SetAttribute(name, value);

@@ -5,22 +5,26 @@
 
 namespace uikit {
 
-Text::Text() { textStyle_ = text::WordBreak; }
+Text::Text()
+{
+    textStyle_ = text::WordBreak;
+}
 
-std::wstring Text::GetClass() const { return L"Text"; }
+std::wstring Text::GetClass() const
+{
+    return L"Text";
+}
 
 std::wstring Text::GetLinkContent(int index) const
 {
-    if (index < 0 || index >= static_cast<int>(markup_.links.size()))
-        return std::wstring();
+    if (index < 0 || index >= static_cast<int>(markup_.links.size())) return std::wstring();
     return markup_.links[static_cast<std::size_t>(index)];
 }
 
 int Text::LinkAt(Point point) const
 {
     for (const auto& link : linkRects_)
-        if (link.rect.Contains(point))
-            return link.link;
+        if (link.rect.Contains(point)) return link.link;
     return -1;
 }
 
@@ -33,9 +37,7 @@ void Text::DoEvent(ControlEvent& event)
                                                                                            : CursorKind::Arrow);
         return;
     case EventType::ButtonDown:
-    case EventType::DblClick:
-        pressedLink_ = IsEnabled() ? LinkAt(event.mouse) : -1;
-        return;
+    case EventType::DblClick: pressedLink_ = IsEnabled() ? LinkAt(event.mouse) : -1; return;
     case EventType::ButtonUp: {
         int link = LinkAt(event.mouse);
         int pressed = pressedLink_;
@@ -58,8 +60,7 @@ void Text::DoEvent(ControlEvent& event)
             Invalidate();
         }
         return;
-    default:
-        break;
+    default: break;
     }
     Label::DoEvent(event);
 }

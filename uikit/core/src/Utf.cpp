@@ -6,7 +6,7 @@ namespace uikit {
 
 namespace {
 
-constexpr char32_t kReplacement = 0xFFFD;
+constexpr char32_t Replacement = 0xFFFD;
 
 void AppendWide(std::wstring& out, char32_t cp)
 {
@@ -44,12 +44,12 @@ std::wstring Utf8ToWide(const char* data, std::size_t size)
             cp = c & 0x07;
             len = 4;
         } else {
-            AppendWide(out, kReplacement);
+            AppendWide(out, Replacement);
             ++i;
             continue;
         }
         if (i + len > size) {
-            AppendWide(out, kReplacement);
+            AppendWide(out, Replacement);
             ++i;
             continue;
         }
@@ -62,9 +62,9 @@ std::wstring Utf8ToWide(const char* data, std::size_t size)
             cp = (cp << 6) | (s[i + k] & 0x3F);
         }
         // Overlong forms, surrogates and values past U+10FFFF are not characters.
-        static const char32_t kMin[5] = {0, 0, 0x80, 0x800, 0x10000};
-        if (!ok || cp < kMin[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000)) {
-            AppendWide(out, kReplacement);
+        static const char32_t Min[5] = {0, 0, 0x80, 0x800, 0x10000};
+        if (!ok || cp < Min[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000)) {
+            AppendWide(out, Replacement);
             ++i;
             continue;
         }
@@ -74,7 +74,10 @@ std::wstring Utf8ToWide(const char* data, std::size_t size)
     return out;
 }
 
-std::wstring Utf8ToWide(const std::string& utf8) { return Utf8ToWide(utf8.data(), utf8.size()); }
+std::wstring Utf8ToWide(const std::string& utf8)
+{
+    return Utf8ToWide(utf8.data(), utf8.size());
+}
 
 std::u32string WideToUtf32(const std::wstring& wide)
 {
@@ -91,11 +94,10 @@ std::u32string WideToUtf32(const std::wstring& wide)
                     continue;
                 }
             }
-            out.push_back(kReplacement);
+            out.push_back(Replacement);
             continue;
         }
-        if (cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000))
-            cp = kReplacement;
+        if (cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000)) cp = Replacement;
         out.push_back(cp);
     }
     return out;
@@ -105,8 +107,7 @@ std::wstring Utf32ToWide(const std::u32string& text)
 {
     std::wstring out;
     out.reserve(text.size());
-    for (char32_t cp : text)
-        AppendWide(out, (cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000)) ? kReplacement : cp);
+    for (char32_t cp : text) AppendWide(out, (cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000)) ? Replacement : cp);
     return out;
 }
 
@@ -125,8 +126,7 @@ bool IsRightToLeftLetter(char32_t c)
 bool HasRightToLeftLetter(const std::wstring& text)
 {
     for (char32_t c : WideToUtf32(text))
-        if (IsRightToLeftLetter(c))
-            return true;
+        if (IsRightToLeftLetter(c)) return true;
     return false;
 }
 

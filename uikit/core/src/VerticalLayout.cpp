@@ -2,6 +2,9 @@
 
 namespace uikit {
 
-std::wstring VerticalLayout::GetClass() const { return L"VerticalLayout"; }
+std::wstring VerticalLayout::GetClass() const
+{
+    return L"VerticalLayout";
+}
 
 }  // namespace uikit

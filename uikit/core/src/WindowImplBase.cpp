@@ -16,7 +16,7 @@
 namespace uikit {
 
 UIKIT_BEGIN_NOTIFY_MAP(WindowImplBase, CNotifyPump)
-    UIKIT_ON_NOTIFY(notify::Click, &WindowImplBase::OnClick)
+UIKIT_ON_NOTIFY(notify::Click, &WindowImplBase::OnClick)
 UIKIT_END_NOTIFY_MAP()
 
 WindowImplBase::WindowImplBase() = default;
@@ -30,12 +30,14 @@ void WindowImplBase::OnFinalMessage(WindowHandle)
     paintManager_.ReapObjects();
 }
 
-void WindowImplBase::Notify(Notification& msg) { LoopDispatch(msg); }
+void WindowImplBase::Notify(Notification& msg)
+{
+    LoopDispatch(msg);
+}
 
 void WindowImplBase::OnClick(Notification& msg)
 {
-    if (!msg.sender)
-        return;
+    if (!msg.sender) return;
     const std::wstring& name = msg.sender->GetName();
     if (name == L"closebtn")
         Close();
@@ -62,7 +64,10 @@ LResult WindowImplBase::MessageHandler(unsigned message, WParam wParam, LParam, 
     return 0;
 }
 
-unsigned WindowImplBase::GetStyle() const { return style::Frame; }
+unsigned WindowImplBase::GetStyle() const
+{
+    return style::Frame;
+}
 
 LResult WindowImplBase::OnClose(unsigned, WParam, LParam, bool& handled)
 {
@@ -98,8 +103,7 @@ LResult WindowImplBase::OnNcHitTest(unsigned, WParam, LParam lParam, bool& handl
 {
     handled = true;
     NativeWindow* native = GetNativeWindow();
-    if (!native)
-        return hit::Client;
+    if (!native) return hit::Client;
     Rect window = native->GetWindowRect();
     Point pt = PointFromLParam(lParam);
     pt.x -= window.left;
@@ -127,8 +131,7 @@ LResult WindowImplBase::OnNcHitTest(unsigned, WParam, LParam lParam, bool& handl
                                  dynamic_cast<RichEdit*>(c) || dynamic_cast<ScrollBar*>(c) ||
                                  (dynamic_cast<Text*>(c) && static_cast<Text*>(c)->GetLinkCount() > 0) ||
                                  c == paintManager_.GetPopup());
-        if (!interactive)
-            return hit::Caption;
+        if (!interactive) return hit::Caption;
     }
     return hit::Client;
 }
@@ -184,16 +187,13 @@ LResult WindowImplBase::OnCreate(unsigned, WParam, LParam, bool& handled)
     std::string error;
     switch (GetResourceType()) {
     case ResourceType::ZipResource:
-        archive = ResourceRegistry::OpenArchive(ResourceRegistry::kZipResourceType, GetResourceID(), &error);
+        archive = ResourceRegistry::OpenArchive(ResourceRegistry::ZipResourceType, GetResourceID(), &error);
         break;
     case ResourceType::Zip:
         archive = ResourceRegistry::OpenNamed(GetZIPFileName());
-        if (!archive)
-            error = "no archive registered as " + WideToUtf8(GetZIPFileName());
+        if (!archive) error = "no archive registered as " + WideToUtf8(GetZIPFileName());
         break;
-    default:
-        error = "skins are read from archives only";
-        break;
+    default: error = "skins are read from archives only"; break;
     }
     std::wstring file = GetSkinFile();
     if (!archive) {
@@ -211,8 +211,7 @@ LResult WindowImplBase::OnCreate(unsigned, WParam, LParam, bool& handled)
     paintManager_.AttachDialog(std::move(root));
     paintManager_.AddNotifier(this);
     Size size = paintManager_.GetInitSize();
-    if (size.cx > 0 && size.cy > 0)
-        ResizeClient(size.cx, size.cy);
+    if (size.cx > 0 && size.cy > 0) ResizeClient(size.cx, size.cy);
     if (NativeWindow* native = GetNativeWindow()) {
         Size round = paintManager_.GetRoundCorner();
         native->SetRoundCorner(round.cx, round.cy);
@@ -267,8 +266,7 @@ LResult WindowImplBase::HandleCustomMessage(unsigned, WParam, LParam, bool& hand
 LResult WindowImplBase::HandleMessage(unsigned message, WParam wParam, LParam lParam)
 {
     LResult result = 0;
-    if (message != msg::Create && paintManager_.PreMessageHandler(message, wParam, lParam, result))
-        return result;
+    if (message != msg::Create && paintManager_.PreMessageHandler(message, wParam, lParam, result)) return result;
     bool handled = true;
     switch (message) {
     case msg::Create: result = OnCreate(message, wParam, lParam, handled); break;
@@ -292,15 +290,15 @@ LResult WindowImplBase::HandleMessage(unsigned message, WParam wParam, LParam lP
     case msg::MouseMove: result = OnMouseMove(message, wParam, lParam, handled); break;
     default: handled = false; break;
     }
-    if (!handled)
-        result = HandleCustomMessage(message, wParam, lParam, handled);
-    if (handled)
-        return result;
-    if (paintManager_.GetWindow() && paintManager_.MessageHandler(message, wParam, lParam, result))
-        return result;
+    if (!handled) result = HandleCustomMessage(message, wParam, lParam, handled);
+    if (handled) return result;
+    if (paintManager_.GetWindow() && paintManager_.MessageHandler(message, wParam, lParam, result)) return result;
     return CWindowWnd::HandleMessage(message, wParam, lParam);
 }
 
-void WindowImplBase::OnPaint(Canvas& canvas, const Rect& dirty) { paintManager_.Paint(canvas, dirty); }
+void WindowImplBase::OnPaint(Canvas& canvas, const Rect& dirty)
+{
+    paintManager_.Paint(canvas, dirty);
+}
 
 }  // namespace uikit

@@ -24,14 +24,11 @@ HeadlessHost::~HeadlessHost()
     // Windows still standing go down now, while the host can still take their messages.
     std::vector<HeadlessWindow*> left = windows_;
     for (HeadlessWindow* w : left)
-        if (std::find(windows_.begin(), windows_.end(), w) != windows_.end())
-            w->Destroy();
-    for (HeadlessWindow* w : windows_)
-        w->host_ = nullptr;
+        if (std::find(windows_.begin(), windows_.end(), w) != windows_.end()) w->Destroy();
+    for (HeadlessWindow* w : windows_) w->host_ = nullptr;
     windows_.clear();
     MessageQueue::Get().Reset();
-    if (GetHost() == this)
-        SetHost(nullptr);
+    if (GetHost() == this) SetHost(nullptr);
 }
 
 std::unique_ptr<NativeWindow> HeadlessHost::CreateNativeWindow(const NativeWindowParams& params, NativeWindowSink& sink)
@@ -41,7 +38,10 @@ std::unique_ptr<NativeWindow> HeadlessHost::CreateNativeWindow(const NativeWindo
     return window;
 }
 
-std::unique_ptr<Canvas> HeadlessHost::CreateBitmapCanvas(Bitmap& target) { return CairoCanvas::ForBitmap(target); }
+std::unique_ptr<Canvas> HeadlessHost::CreateBitmapCanvas(Bitmap& target)
+{
+    return CairoCanvas::ForBitmap(target);
+}
 
 void HeadlessHost::Forget(HeadlessWindow* window)
 {
@@ -58,26 +58,22 @@ void HeadlessHost::PaintDirtyWindows()
 
 bool HeadlessHost::RunIdleActions()
 {
-    if (idleActions_.empty())
-        return false;
+    if (idleActions_.empty()) return false;
     std::vector<std::function<void()>> actions;
     actions.swap(idleActions_);
-    for (auto& a : actions)
-        a();
+    for (auto& a : actions) a();
     return true;
 }
 
 void HeadlessHost::WhenIdle(std::function<void()> action)
 {
-    if (action)
-        idleActions_.push_back(std::move(action));
+    if (action) idleActions_.push_back(std::move(action));
 }
 
 void HeadlessHost::WaitForWork(std::int64_t timeoutMs)
 {
     PaintDirtyWindows();
-    if (RunIdleActions())
-        return;
+    if (RunIdleActions()) return;
     if (autoAdvance_ && timeoutMs >= 0) {
         clock_ += timeoutMs;
         return;
@@ -104,11 +100,20 @@ void HeadlessHost::Wake()
     wake_.notify_all();
 }
 
-std::int64_t HeadlessHost::NowMs() const { return clock_.load(); }
+std::int64_t HeadlessHost::NowMs() const
+{
+    return clock_.load();
+}
 
-Rect HeadlessHost::GetWorkArea() const { return {0, 0, screen_.cx, screen_.cy}; }
+Rect HeadlessHost::GetWorkArea() const
+{
+    return {0, 0, screen_.cx, screen_.cy};
+}
 
-Size HeadlessHost::GetScreenSize() const { return screen_; }
+Size HeadlessHost::GetScreenSize() const
+{
+    return screen_;
+}
 
 int HeadlessHost::SystemMessageBox(NativeWindow*, const std::wstring& text, const std::wstring& caption, unsigned type)
 {
@@ -125,8 +130,7 @@ std::vector<HeadlessHost::MessageBoxCall> HeadlessHost::MessageBoxCalls() const
 
 bool HeadlessHost::BrowseForFolder(NativeWindow*, const std::wstring&, unsigned, std::wstring& chosenPath)
 {
-    if (folderChoice_.empty())
-        return false;
+    if (folderChoice_.empty()) return false;
     chosenPath = folderChoice_;
     return true;
 }
@@ -139,11 +143,9 @@ void HeadlessHost::AdvanceClock(std::int64_t ms)
         queue.ProcessPending();
         RunIdleActions();
         std::int64_t next = queue.NextTimerDue();
-        if (next < 0 || next > target)
-            break;
+        if (next < 0 || next > target) break;
         if (next <= clock_.load()) {
-            if (queue.IsQuitPending())
-                break;  // a quit holds everything; time still moves below
+            if (queue.IsQuitPending()) break;  // a quit holds everything; time still moves below
             continue;
         }
         clock_ = next;
@@ -161,8 +163,7 @@ int HeadlessHost::RunUntilIdle()
         int n = queue.ProcessPending();
         bool idle = RunIdleActions();
         total += n;
-        if (n == 0 && !idle)
-            break;
+        if (n == 0 && !idle) break;
     }
     PaintDirtyWindows();
     return total;
@@ -172,23 +173,23 @@ HeadlessWindow* HeadlessHost::NativeOf(CWindowWnd& window) const
 {
     NativeWindowSink* sink = &window;
     for (HeadlessWindow* w : windows_)
-        if (&w->Sink() == sink)
-            return w;
+        if (&w->Sink() == sink) return w;
     return nullptr;
 }
 
-std::vector<HeadlessWindow*> HeadlessHost::Windows() const { return windows_; }
+std::vector<HeadlessWindow*> HeadlessHost::Windows() const
+{
+    return windows_;
+}
 
 Rect HeadlessHost::ControlRect(CWindowWnd& window, const std::wstring& controlName)
 {
     auto* impl = dynamic_cast<WindowImplBase*>(&window);
-    if (!impl || !NativeOf(window))
-        return {};
+    if (!impl || !NativeOf(window)) return {};
     PaintManager& pm = impl->GetPaintManager();
     pm.UpdateLayout();
     Control* c = pm.FindControl(controlName);
-    if (!c || !c->IsVisible())
-        return {};
+    if (!c || !c->IsVisible()) return {};
     return c->GetPos();
 }
 
@@ -197,8 +198,7 @@ bool HeadlessHost::MouseMove(CWindowWnd& window, Point client, unsigned buttons)
     // The user sees the current picture before pointing at it (links are placed by painting).
     PaintDirtyWindows();
     HeadlessWindow* w = NativeOf(window);
-    if (!w)
-        return false;
+    if (!w) return false;
     w->Deliver(msg::MouseMove, buttons, MakeLParam(client.x, client.y));
     return true;
 }
@@ -206,8 +206,7 @@ bool HeadlessHost::MouseMove(CWindowWnd& window, Point client, unsigned buttons)
 bool HeadlessHost::MouseDown(CWindowWnd& window, Point client)
 {
     HeadlessWindow* w = NativeOf(window);
-    if (!w)
-        return false;
+    if (!w) return false;
     w->Deliver(msg::LButtonDown, mk::LButton, MakeLParam(client.x, client.y));
     return true;
 }
@@ -215,8 +214,7 @@ bool HeadlessHost::MouseDown(CWindowWnd& window, Point client)
 bool HeadlessHost::MouseUp(CWindowWnd& window, Point client)
 {
     HeadlessWindow* w = NativeOf(window);
-    if (!w)
-        return false;
+    if (!w) return false;
     w->Deliver(msg::LButtonUp, 0, MakeLParam(client.x, client.y));
     return true;
 }
@@ -224,21 +222,17 @@ bool HeadlessHost::MouseUp(CWindowWnd& window, Point client)
 bool HeadlessHost::ClickAt(CWindowWnd& window, Point client)
 {
     // The window may close itself on the release: each step looks it up again.
-    if (!MouseMove(window, client))
-        return false;
-    if (!MouseDown(window, client))
-        return true;
+    if (!MouseMove(window, client)) return false;
+    if (!MouseDown(window, client)) return true;
     MouseUp(window, client);
     return true;
 }
 
 bool HeadlessHost::DoubleClickAt(CWindowWnd& window, Point client)
 {
-    if (!ClickAt(window, client))
-        return false;
+    if (!ClickAt(window, client)) return false;
     HeadlessWindow* w = NativeOf(window);
-    if (!w)
-        return true;
+    if (!w) return true;
     w->Deliver(msg::LButtonDblClk, mk::LButton, MakeLParam(client.x, client.y));
     MouseUp(window, client);
     return true;
@@ -247,24 +241,21 @@ bool HeadlessHost::DoubleClickAt(CWindowWnd& window, Point client)
 bool HeadlessHost::Click(CWindowWnd& window, const std::wstring& controlName)
 {
     Rect r = ControlRect(window, controlName);
-    if (r.IsEmpty())
-        return false;
+    if (r.IsEmpty()) return false;
     return ClickAt(window, r.Center());
 }
 
 bool HeadlessHost::Hover(CWindowWnd& window, const std::wstring& controlName)
 {
     Rect r = ControlRect(window, controlName);
-    if (r.IsEmpty())
-        return false;
+    if (r.IsEmpty()) return false;
     return MouseMove(window, r.Center());
 }
 
 bool HeadlessHost::Wheel(CWindowWnd& window, Point client, int delta)
 {
     HeadlessWindow* w = NativeOf(window);
-    if (!w)
-        return false;
+    if (!w) return false;
     w->Deliver(msg::MouseWheel, static_cast<WParam>(MakeLParam(0, delta)), MakeLParam(client.x, client.y));
     return true;
 }
@@ -272,11 +263,9 @@ bool HeadlessHost::Wheel(CWindowWnd& window, Point client, int delta)
 bool HeadlessHost::PressKey(CWindowWnd& window, unsigned virtualKey, unsigned modifiers)
 {
     HeadlessWindow* w = NativeOf(window);
-    if (!w)
-        return false;
+    if (!w) return false;
     w->Deliver(msg::KeyDown, virtualKey, static_cast<LParam>(modifiers));
-    if ((w = NativeOf(window)) != nullptr)
-        w->Deliver(msg::KeyUp, virtualKey, static_cast<LParam>(modifiers));
+    if ((w = NativeOf(window)) != nullptr) w->Deliver(msg::KeyUp, virtualKey, static_cast<LParam>(modifiers));
     return true;
 }
 
@@ -284,8 +273,7 @@ bool HeadlessHost::TypeText(CWindowWnd& window, const std::wstring& text)
 {
     for (char32_t cp : WideToUtf32(text)) {
         HeadlessWindow* w = NativeOf(window);
-        if (!w)
-            return false;
+        if (!w) return false;
         w->Deliver(msg::Char, static_cast<WParam>(cp), 0);
     }
     return true;
@@ -294,8 +282,7 @@ bool HeadlessHost::TypeText(CWindowWnd& window, const std::wstring& text)
 bool HeadlessHost::SystemClose(CWindowWnd& window)
 {
     HeadlessWindow* w = NativeOf(window);
-    if (!w)
-        return false;
+    if (!w) return false;
     w->Deliver(msg::SysCommand, sc::Close, 0);
     return true;
 }
@@ -303,8 +290,7 @@ bool HeadlessHost::SystemClose(CWindowWnd& window)
 bool HeadlessHost::Screenshot(CWindowWnd& window, const std::string& pngPath)
 {
     HeadlessWindow* w = NativeOf(window);
-    if (!w)
-        return false;
+    if (!w) return false;
     w->PaintDirty(true);
     return cairo_surface_write_to_png(w->Surface(), pngPath.c_str()) == CAIRO_STATUS_SUCCESS;
 }
@@ -312,8 +298,7 @@ bool HeadlessHost::Screenshot(CWindowWnd& window, const std::string& pngPath)
 Bitmap HeadlessHost::Capture(CWindowWnd& window)
 {
     HeadlessWindow* w = NativeOf(window);
-    if (!w)
-        return Bitmap();
+    if (!w) return Bitmap();
     w->PaintDirty(true);
     cairo_surface_t* s = w->Surface();
     int width = cairo_image_surface_get_width(s), height = cairo_image_surface_get_height(s);

@@ -16,18 +16,14 @@ HeadlessWindow::HeadlessWindow(HeadlessHost& host, const NativeWindowParams& par
       style_(params.style),
       rect_(params.rect)
 {
-    if (rect_.Width() <= 0)
-        rect_.right = rect_.left + 1;
-    if (rect_.Height() <= 0)
-        rect_.bottom = rect_.top + 1;
+    if (rect_.Width() <= 0) rect_.right = rect_.left + 1;
+    if (rect_.Height() <= 0) rect_.bottom = rect_.top + 1;
 }
 
 HeadlessWindow::~HeadlessWindow()
 {
-    if (host_)
-        host_->Forget(this);
-    if (surface_)
-        cairo_surface_destroy(surface_);
+    if (host_) host_->Forget(this);
+    if (surface_) cairo_surface_destroy(surface_);
 }
 
 void HeadlessWindow::EnsureSurface()
@@ -35,21 +31,18 @@ void HeadlessWindow::EnsureSurface()
     int w = std::max(1, rect_.Width()), h = std::max(1, rect_.Height());
     if (surface_ && cairo_image_surface_get_width(surface_) == w && cairo_image_surface_get_height(surface_) == h)
         return;
-    if (surface_)
-        cairo_surface_destroy(surface_);
+    if (surface_) cairo_surface_destroy(surface_);
     surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
     dirty_ = {0, 0, w, h};
 }
 
 void HeadlessWindow::Destroy()
 {
-    if (destroyed_)
-        return;
+    if (destroyed_) return;
     destroyed_ = true;
     visible_ = false;
     active_ = false;
-    if (host_)
-        host_->Forget(this);
+    if (host_) host_->Forget(this);
     host_ = nullptr;
     NativeWindowSink& sink = sink_;
     sink.OnNativeMessage(msg::Destroy, 0, 0);
@@ -58,8 +51,7 @@ void HeadlessWindow::Destroy()
 
 void HeadlessWindow::Show(ShowCommand command)
 {
-    if (destroyed_)
-        return;
+    if (destroyed_) return;
     switch (command) {
     case ShowCommand::Hide:
         visible_ = false;
@@ -89,13 +81,10 @@ void HeadlessWindow::Show(ShowCommand command)
 
 void HeadlessWindow::Move(const Rect& screenRect)
 {
-    if (destroyed_)
-        return;
+    if (destroyed_) return;
     Rect r = screenRect;
-    if (r.Width() <= 0)
-        r.right = r.left + 1;
-    if (r.Height() <= 0)
-        r.bottom = r.top + 1;
+    if (r.Width() <= 0) r.right = r.left + 1;
+    if (r.Height() <= 0) r.bottom = r.top + 1;
     bool resized = r.Width() != rect_.Width() || r.Height() != rect_.Height();
     rect_ = r;
     if (resized) {
@@ -106,8 +95,7 @@ void HeadlessWindow::Move(const Rect& screenRect)
 
 void HeadlessWindow::Activate()
 {
-    if (destroyed_ || active_)
-        return;
+    if (destroyed_ || active_) return;
     if (host_)
         for (HeadlessWindow* other : host_->Windows())
             if (other != this && other->active_) {
@@ -122,19 +110,15 @@ void HeadlessWindow::Invalidate(const Rect& rect)
 {
     Rect client{0, 0, rect_.Width(), rect_.Height()};
     Rect r = rect.Intersect(client);
-    if (!r.IsEmpty())
-        dirty_ = dirty_.Union(r);
+    if (!r.IsEmpty()) dirty_ = dirty_.Union(r);
 }
 
 void HeadlessWindow::PaintDirty(bool full)
 {
-    if (destroyed_)
-        return;
+    if (destroyed_) return;
     EnsureSurface();
-    if (full)
-        dirty_ = {0, 0, rect_.Width(), rect_.Height()};
-    if (dirty_.IsEmpty())
-        return;
+    if (full) dirty_ = {0, 0, rect_.Width(), rect_.Height()};
+    if (dirty_.IsEmpty()) return;
     Rect dirty = dirty_;
     dirty_ = {};
     cairo_t* cr = cairo_create(surface_);
@@ -155,8 +139,7 @@ void HeadlessWindow::PaintDirty(bool full)
 
 void HeadlessWindow::DrawNow(const std::function<void(Canvas&)>& draw)
 {
-    if (destroyed_ || !draw)
-        return;
+    if (destroyed_ || !draw) return;
     PaintDirty(false);
     cairo_t* cr = cairo_create(surface_);
     {
@@ -169,14 +152,11 @@ void HeadlessWindow::DrawNow(const std::function<void(Canvas&)>& draw)
 
 LResult HeadlessWindow::Deliver(unsigned message, WParam wParam, LParam lParam)
 {
-    if (destroyed_)
-        return 0;
+    if (destroyed_) return 0;
     bool input = (message >= msg::MouseMove && message <= msg::MouseWheel) || message == msg::MouseLeave ||
                  (message >= msg::KeyDown && message <= msg::SysKeyDown);
-    if (input && (!enabled_ || !visible_ || minimized_))
-        return 0;
-    if (input && message != msg::MouseMove && message != msg::MouseWheel && message != msg::MouseLeave)
-        Activate();
+    if (input && (!enabled_ || !visible_ || minimized_)) return 0;
+    if (input && message != msg::MouseMove && message != msg::MouseWheel && message != msg::MouseLeave) Activate();
     return sink_.OnNativeMessage(message, wParam, lParam);
 }
 

@@ -12,7 +12,7 @@ namespace uikit {
 
 class Archive {
 public:
-    static constexpr std::size_t kMaxEntrySize = 64u * 1024u * 1024u;  // larger entries are refused
+    static constexpr std::size_t MaxEntrySize = 64u * 1024u * 1024u;  // larger entries are refused
 
     // Opens a zip over bytes the caller keeps alive for the archive's lifetime (an embedded blob, a
     // resource). nullptr with a one-line reason in `error` when the bytes are not a readable zip.
@@ -26,7 +26,7 @@ public:
     const std::vector<std::string>& EntryNames() const { return names_; }
     bool Contains(const std::wstring& path) const;
     // Reads a whole entry. false with a reason for a missing entry, a damaged one (CRC, truncated
-    // data, unsupported method) or one above kMaxEntrySize; never crashes on a damaged archive.
+    // data, unsupported method) or one above MaxEntrySize; never crashes on a damaged archive.
     bool Read(const std::wstring& path, std::vector<std::uint8_t>& out, std::string* error = nullptr) const;
 
     // The name as the archive compares it: '\' to '/', ASCII letters lower case, no leading '/'.

@@ -39,7 +39,7 @@ public:
     static void RegisterNamed(const std::wstring& name, std::shared_ptr<const Archive> archive);
     static std::shared_ptr<const Archive> OpenNamed(const std::wstring& name);
 
-    static constexpr const wchar_t* kZipResourceType = L"ZIPRES";
+    static constexpr const wchar_t* ZipResourceType = L"ZIPRES";
 };
 
 }  // namespace uikit

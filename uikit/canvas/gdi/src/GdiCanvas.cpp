@@ -47,14 +47,12 @@ inline std::uint32_t Lerp(std::uint32_t a, std::uint32_t b, unsigned w)
 // Horizontal extent of a rounded rectangle at height `y` (fractional); false above or below it.
 bool RoundSpanAt(const Rect& r, double rx, double ry, double y, double& left, double& right)
 {
-    if (y < r.top || y > r.bottom)
-        return false;
+    if (y < r.top || y > r.bottom) return false;
     rx = std::min(rx, r.Width() / 2.0);
     ry = std::min(ry, r.Height() / 2.0);
     left = r.left;
     right = r.right;
-    if (rx <= 0 || ry <= 0)
-        return true;
+    if (rx <= 0 || ry <= 0) return true;
     double dy = 0;
     if (y < r.top + ry)
         dy = r.top + ry - y;
@@ -70,7 +68,10 @@ bool RoundSpanAt(const Rect& r, double rx, double ry, double y, double& left, do
 }
 
 // How much of the pixel column [x, x+1) lies in [l, r].
-inline double Overlap(int x, double l, double r) { return std::max(0.0, std::min(x + 1.0, r) - std::max<double>(x, l)); }
+inline double Overlap(int x, double l, double r)
+{
+    return std::max(0.0, std::min(x + 1.0, r) - std::max<double>(x, l));
+}
 
 }  // namespace
 
@@ -78,23 +79,21 @@ GdiCanvas::GdiCanvas(std::uint32_t* pixels, Size size, int stride) : pixels_(pix
 
 GdiCanvas::~GdiCanvas()
 {
-    if (bitmap_)
-        bitmap_->Touch();
+    if (bitmap_) bitmap_->Touch();
 }
 
 std::unique_ptr<GdiCanvas> GdiCanvas::ForBitmap(Bitmap& target)
 {
-    if (target.IsEmpty())
-        return nullptr;
-    std::unique_ptr<GdiCanvas> canvas(new GdiCanvas(target.Pixels(), {target.Width(), target.Height()}, target.Width()));
+    if (target.IsEmpty()) return nullptr;
+    std::unique_ptr<GdiCanvas> canvas(
+        new GdiCanvas(target.Pixels(), {target.Width(), target.Height()}, target.Width()));
     canvas->bitmap_ = &target;
     return canvas;
 }
 
 GdiText& GdiCanvas::Text()
 {
-    if (!text_)
-        text_.reset(new GdiText);
+    if (!text_) text_.reset(new GdiText);
     return *text_;
 }
 
@@ -118,23 +117,19 @@ void GdiCanvas::PushRoundClip(const Rect& rect, int radiusX, int radiusY)
 
 void GdiCanvas::PopClip()
 {
-    if (!clips_.empty())
-        clips_.pop_back();
+    if (!clips_.empty()) clips_.pop_back();
 }
 
 bool GdiCanvas::ClipRow(int y, int& x0, int& x1) const
 {
     Rect r = clips_.empty() ? Rect{0, 0, size_.cx, size_.cy} : clips_.back().rect;
-    if (y < r.top || y >= r.bottom || r.IsEmpty())
-        return false;
+    if (y < r.top || y >= r.bottom || r.IsEmpty()) return false;
     x0 = r.left;
     x1 = r.right;
     for (const Clip& c : clips_) {
-        if (!c.round)
-            continue;
+        if (!c.round) continue;
         double l, rr;
-        if (!RoundSpanAt(c.roundRect, c.rx, c.ry, y + 0.5, l, rr))
-            return false;
+        if (!RoundSpanAt(c.roundRect, c.rx, c.ry, y + 0.5, l, rr)) return false;
         x0 = std::max(x0, static_cast<int>(std::ceil(l - 0.5)));
         x1 = std::min(x1, static_cast<int>(std::ceil(rr - 0.5)));
     }
@@ -144,48 +139,41 @@ bool GdiCanvas::ClipRow(int y, int& x0, int& x1) const
 void GdiCanvas::BlendSpan(int y, int x0, int x1, std::uint32_t color, unsigned coverage)
 {
     int c0, c1;
-    if (coverage == 0 || !ClipRow(y, c0, c1))
-        return;
+    if (coverage == 0 || !ClipRow(y, c0, c1)) return;
     x0 = std::max(x0, c0);
     x1 = std::min(x1, c1);
     std::uint32_t s = coverage >= 255 ? color : Mul(color, coverage);
     std::uint32_t* row = pixels_ + static_cast<std::ptrdiff_t>(y) * stride_;
-    for (int x = x0; x < x1; ++x)
-        Over(row[x], s);
+    for (int x = x0; x < x1; ++x) Over(row[x], s);
 }
 
 void GdiCanvas::FillRect(const Rect& rect, Color color)
 {
-    if ((color >> 24) == 0 || rect.IsEmpty())
-        return;
+    if ((color >> 24) == 0 || rect.IsEmpty()) return;
     const std::uint32_t s = Premultiply(color);
     const int top = std::max(0, rect.top), bottom = std::min(size_.cy, rect.bottom);
-    for (int y = top; y < bottom; ++y)
-        BlendSpan(y, rect.left, rect.right, s, 255);
+    for (int y = top; y < bottom; ++y) BlendSpan(y, rect.left, rect.right, s, 255);
 }
 
 void GdiCanvas::FillShape(const Rect& outer, int rx, int ry, const Rect* inner, int irx, int iry, Color color)
 {
-    if ((color >> 24) == 0 || outer.IsEmpty())
-        return;
+    if ((color >> 24) == 0 || outer.IsEmpty()) return;
     const std::uint32_t s = Premultiply(color);
-    constexpr int kSub = 4;  // sub-rows per pixel row: vertical anti-aliasing
+    constexpr int Sub = 4;  // sub-rows per pixel row: vertical anti-aliasing
     const int top = std::max(0, outer.top), bottom = std::min(size_.cy, outer.bottom);
     std::vector<double> cover;
     for (int y = top; y < bottom; ++y) {
         int c0, c1;
-        if (!ClipRow(y, c0, c1))
-            continue;
+        if (!ClipRow(y, c0, c1)) continue;
         c0 = std::max(c0, outer.left);
         c1 = std::min(c1, outer.right);
-        if (c0 >= c1)
-            continue;
-        double ol[kSub], orr[kSub], il[kSub], ir[kSub];
-        bool on[kSub], hole[kSub];
+        if (c0 >= c1) continue;
+        double ol[Sub], orr[Sub], il[Sub], ir[Sub];
+        bool on[Sub], hole[Sub];
         double solidL = outer.left, solidR = outer.right;
         bool allOn = true;
-        for (int k = 0; k < kSub; ++k) {
-            double ys = y + (k + 0.5) / kSub;
+        for (int k = 0; k < Sub; ++k) {
+            double ys = y + (k + 0.5) / Sub;
             on[k] = RoundSpanAt(outer, rx, ry, ys, ol[k], orr[k]);
             hole[k] = inner && !inner->IsEmpty() && RoundSpanAt(*inner, irx, iry, ys, il[k], ir[k]);
             if (!on[k]) {
@@ -200,29 +188,23 @@ void GdiCanvas::FillShape(const Rect& outer, int rx, int ry, const Rect* inner, 
         if (allOn && !inner) {
             fast0 = std::max(c0, static_cast<int>(std::ceil(solidL)));
             fast1 = std::min(c1, static_cast<int>(std::floor(solidR)));
-            if (fast1 < fast0)
-                fast0 = fast1 = c1;
+            if (fast1 < fast0) fast0 = fast1 = c1;
         }
         std::uint32_t* row = pixels_ + static_cast<std::ptrdiff_t>(y) * stride_;
         for (int x = c0; x < c1; ++x) {
             if (x == fast0 && fast1 > fast0) {
-                for (; x < fast1; ++x)
-                    Over(row[x], s);
-                if (x >= c1)
-                    break;
+                for (; x < fast1; ++x) Over(row[x], s);
+                if (x >= c1) break;
             }
             double c = 0;
-            for (int k = 0; k < kSub; ++k) {
-                if (!on[k])
-                    continue;
+            for (int k = 0; k < Sub; ++k) {
+                if (!on[k]) continue;
                 double part = Overlap(x, ol[k], orr[k]);
-                if (hole[k])
-                    part -= Overlap(x, il[k], ir[k]);
+                if (hole[k]) part -= Overlap(x, il[k], ir[k]);
                 c += std::max(0.0, part);
             }
-            unsigned coverage = static_cast<unsigned>(std::lround(c / kSub * 255.0));
-            if (coverage)
-                Over(row[x], coverage >= 255 ? s : Mul(s, coverage));
+            unsigned coverage = static_cast<unsigned>(std::lround(c / Sub * 255.0));
+            if (coverage) Over(row[x], coverage >= 255 ? s : Mul(s, coverage));
         }
     }
 }
@@ -234,8 +216,7 @@ void GdiCanvas::FillRoundRect(const Rect& rect, int radiusX, int radiusY, Color 
 
 void GdiCanvas::DrawRoundRect(const Rect& rect, int radiusX, int radiusY, int thickness, Color color)
 {
-    if (thickness <= 0)
-        return;
+    if (thickness <= 0) return;
     Rect inner{rect.left + thickness, rect.top + thickness, rect.right - thickness, rect.bottom - thickness};
     FillShape(rect, radiusX, radiusY, &inner, std::max(0, radiusX - thickness), std::max(0, radiusY - thickness),
               color);
@@ -243,8 +224,7 @@ void GdiCanvas::DrawRoundRect(const Rect& rect, int radiusX, int radiusY, int th
 
 void GdiCanvas::FillGradient(const Rect& rect, Color from, Color to, bool vertical)
 {
-    if (rect.IsEmpty())
-        return;
+    if (rect.IsEmpty()) return;
     auto mix = [&](double t) {
         auto ch = [&](int shift) {
             double a = (from >> shift) & 0xFF, b = (to >> shift) & 0xFF;
@@ -260,12 +240,10 @@ void GdiCanvas::FillGradient(const Rect& rect, Color from, Color to, bool vertic
     }
     const int left = std::max(0, rect.left), right = std::min(size_.cx, rect.right);
     std::vector<std::uint32_t> colors;
-    for (int x = left; x < right; ++x)
-        colors.push_back(mix((x + 0.5 - rect.left) / rect.Width()));
+    for (int x = left; x < right; ++x) colors.push_back(mix((x + 0.5 - rect.left) / rect.Width()));
     for (int y = top; y < bottom; ++y) {
         int c0, c1;
-        if (!ClipRow(y, c0, c1))
-            continue;
+        if (!ClipRow(y, c0, c1)) continue;
         std::uint32_t* row = pixels_ + static_cast<std::ptrdiff_t>(y) * stride_;
         for (int x = std::max(c0, left); x < std::min(c1, right); ++x)
             Over(row[x], colors[static_cast<std::size_t>(x - left)]);
@@ -274,8 +252,7 @@ void GdiCanvas::FillGradient(const Rect& rect, Color from, Color to, bool vertic
 
 void GdiCanvas::DrawRect(const Rect& rect, int thickness, Color color)
 {
-    if (thickness <= 0 || rect.IsEmpty())
-        return;
+    if (thickness <= 0 || rect.IsEmpty()) return;
     const int t = std::min(thickness, std::min(rect.Width(), rect.Height()) / 2 + 1);
     FillRect({rect.left, rect.top, rect.right, rect.top + t}, color);
     FillRect({rect.left, rect.bottom - t, rect.right, rect.bottom}, color);
@@ -285,8 +262,7 @@ void GdiCanvas::DrawRect(const Rect& rect, int thickness, Color color)
 
 void GdiCanvas::DrawLine(Point from, Point to, int thickness, Color color)
 {
-    if ((color >> 24) == 0 || thickness <= 0)
-        return;
+    if ((color >> 24) == 0 || thickness <= 0) return;
     // A line of odd width is centred on the pixel row (column) it names, as the Cairo canvas draws it.
     const int before = (thickness - 1) / 2;
     if (from.y == to.y) {
@@ -310,8 +286,7 @@ void GdiCanvas::DrawLine(Point from, Point to, int thickness, Color color)
     const int right = static_cast<int>(std::ceil(std::max(ax, bx) + half + 1));
     for (int y = top; y < bottom; ++y) {
         int c0, c1;
-        if (!ClipRow(y, c0, c1))
-            continue;
+        if (!ClipRow(y, c0, c1)) continue;
         std::uint32_t* row = pixels_ + static_cast<std::ptrdiff_t>(y) * stride_;
         for (int x = std::max(c0, left); x < std::min(c1, right); ++x) {
             double px = x + 0.5 - ax, py = y + 0.5 - ay;
@@ -319,8 +294,7 @@ void GdiCanvas::DrawLine(Point from, Point to, int thickness, Color color)
             double ex = px - t * dx, ey = py - t * dy;
             double c = std::max(0.0, std::min(1.0, half + 0.5 - std::sqrt(ex * ex + ey * ey)));
             unsigned coverage = static_cast<unsigned>(std::lround(c * 255));
-            if (coverage)
-                Over(row[x], Mul(s, coverage));
+            if (coverage) Over(row[x], Mul(s, coverage));
         }
     }
 }
@@ -328,11 +302,9 @@ void GdiCanvas::DrawLine(Point from, Point to, int thickness, Color color)
 void GdiCanvas::DrawBitmap(const Bitmap& bitmap, const Rect& dest, const Rect& source, const Rect& corners,
                            std::uint8_t fade, bool hole)
 {
-    if (bitmap.IsEmpty() || dest.IsEmpty() || fade == 0)
-        return;
+    if (bitmap.IsEmpty() || dest.IsEmpty() || fade == 0) return;
     const Rect src = source.Intersect({0, 0, bitmap.Width(), bitmap.Height()});
-    if (src.IsEmpty())
-        return;
+    if (src.IsEmpty()) return;
     const std::uint32_t* pixels = bitmap.Pixels();
     const int bw = bitmap.Width();
     const std::uint32_t forceAlpha = bitmap.HasAlpha() ? 0u : 0xFF000000u;
@@ -356,12 +328,10 @@ void GdiCanvas::DrawBitmap(const Bitmap& bitmap, const Rect& dest, const Rect& s
         const int y0 = std::max(0, to.top), y1 = std::min(size_.cy, to.bottom);
         for (int y = y0; y < y1; ++y) {
             int c0, c1;
-            if (!ClipRow(y, c0, c1))
-                continue;
+            if (!ClipRow(y, c0, c1)) continue;
             c0 = std::max(c0, to.left);
             c1 = std::min(c1, to.right);
-            if (c0 >= c1)
-                continue;
+            if (c0 >= c1) continue;
             double fy = same ? (y - to.top) : (y - to.top + 0.5) * sh / dh - 0.5;
             fy = std::max(0.0, std::min<double>(sh - 1, fy));
             int j0 = static_cast<int>(fy);
@@ -379,8 +349,7 @@ void GdiCanvas::DrawBitmap(const Bitmap& bitmap, const Rect& dest, const Rect& s
                     std::uint32_t bottom = Lerp(rowB[col0[i]] | forceAlpha, rowB[col1[i]] | forceAlpha, colW[i]);
                     p = Lerp(top, bottom, wy);
                 }
-                if (fade != 255)
-                    p = Mul(p, fade);
+                if (fade != 255) p = Mul(p, fade);
                 Over(out[x], p);
             }
         }
@@ -389,22 +358,18 @@ void GdiCanvas::DrawBitmap(const Bitmap& bitmap, const Rect& dest, const Rect& s
 
 void GdiCanvas::BlendCoverage(int x, int y, int width, int height, const std::uint8_t* coverage, int pitch, Color color)
 {
-    if ((color >> 24) == 0)
-        return;
+    if ((color >> 24) == 0) return;
     const std::uint32_t s = Premultiply(color);
     for (int j = 0; j < height; ++j) {
         const int py = y + j;
-        if (py < 0 || py >= size_.cy)
-            continue;
+        if (py < 0 || py >= size_.cy) continue;
         int c0, c1;
-        if (!ClipRow(py, c0, c1))
-            continue;
+        if (!ClipRow(py, c0, c1)) continue;
         const std::uint8_t* cov = coverage + static_cast<std::ptrdiff_t>(j) * pitch;
         std::uint32_t* out = pixels_ + static_cast<std::ptrdiff_t>(py) * stride_;
         for (int i = std::max(0, c0 - x); i < std::min(width, c1 - x); ++i) {
             const unsigned c = cov[i];
-            if (c)
-                Over(out[x + i], c == 255 ? s : Mul(s, c));
+            if (c) Over(out[x + i], c == 255 ? s : Mul(s, c));
         }
     }
 }

@@ -11,8 +11,7 @@ namespace {
 std::wstring Lower(const std::wstring& s)
 {
     std::wstring out = s;
-    for (auto& c : out)
-        c = static_cast<wchar_t>(std::towlower(c));
+    for (auto& c : out) c = static_cast<wchar_t>(std::towlower(c));
     return out;
 }
 
@@ -22,8 +21,7 @@ std::vector<std::wstring> FaceCandidates(const std::wstring& layoutFace)
 {
     const std::wstring lower = Lower(layoutFace);
     std::vector<std::wstring> list;
-    if (!layoutFace.empty())
-        list.push_back(layoutFace);
+    if (!layoutFace.empty()) list.push_back(layoutFace);
     if (lower == L"microsoft yahei" || layoutFace == L"\x5FAE\x8F6F\x96C5\x9ED1" || lower == L"simsun") {
         list.insert(list.end(), {L"Microsoft YaHei", L"SimSun", L"Noto Sans CJK SC", L"Tahoma", L"DejaVu Sans"});
     } else if (lower == L"times new roman" || lower == L"georgia") {
@@ -46,7 +44,8 @@ std::vector<std::wstring> ScriptFaces(char32_t cp, char cjkHint)
     if (kana || (han && cjkHint == 'j'))
         return {L"Meiryo UI", L"Meiryo", L"MS UI Gothic", L"Noto Sans CJK JP", L"Noto Sans JP", L"Microsoft YaHei"};
     if (han)
-        return {L"Microsoft YaHei", L"SimSun", L"PMingLiU", L"Noto Sans CJK SC", L"Noto Sans SC", L"WenQuanYi Zen Hei",
+        return {L"Microsoft YaHei",    L"SimSun",       L"PMingLiU",
+                L"Noto Sans CJK SC",   L"Noto Sans SC", L"WenQuanYi Zen Hei",
                 L"Droid Sans Fallback"};
     if (in(0x0600, 0x06FF) || in(0x0750, 0x077F) || in(0xFB50, 0xFDFF) || in(0xFE70, 0xFEFF))
         // Faces made for Arabic first: Wine's own Tahoma has the letters but not every joined form.
@@ -55,8 +54,7 @@ std::vector<std::wstring> ScriptFaces(char32_t cp, char cjkHint)
         return {L"Nirmala UI", L"Mangal", L"Noto Sans Devanagari", L"Lohit Devanagari", L"FreeSans"};
     if (in(0x0E00, 0x0E7F))
         return {L"Tahoma", L"Leelawadee UI", L"Leelawadee", L"Noto Sans Thai", L"Noto Sans Thai UI", L"Loma"};
-    if (in(0x0590, 0x05FF))
-        return {L"Tahoma", L"Segoe UI", L"Noto Sans Hebrew", L"DejaVu Sans"};
+    if (in(0x0590, 0x05FF)) return {L"Tahoma", L"Segoe UI", L"Noto Sans Hebrew", L"DejaVu Sans"};
     return {L"Tahoma", L"Segoe UI", L"Arial Unicode MS", L"Arial", L"DejaVu Sans", L"Noto Sans", L"Noto Sans Symbols"};
 }
 
@@ -79,8 +77,7 @@ GdiFonts::GdiFonts() : dc_(CreateCompatibleDC(nullptr)) {}
 
 GdiFonts::~GdiFonts()
 {
-    for (auto& f : fonts_)
-        DeleteObject(f.second);
+    for (auto& f : fonts_) DeleteObject(f.second);
     DeleteDC(dc_);
 }
 
@@ -88,8 +85,7 @@ bool GdiFonts::IsInstalled(const std::wstring& face)
 {
     const std::wstring key = Lower(face);
     auto it = installed_.find(key);
-    if (it != installed_.end())
-        return it->second;
+    if (it != installed_.end()) return it->second;
     bool found = false;
     if (!face.empty() && face.size() < LF_FACESIZE) {
         LOGFONTW lf = {};
@@ -105,8 +101,7 @@ std::wstring GdiFonts::MapFace(const std::wstring& layoutFace)
 {
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = mapped_.find(layoutFace);
-    if (it != mapped_.end())
-        return it->second;
+    if (it != mapped_.end()) return it->second;
     std::wstring chosen = L"Tahoma";
     for (const auto& face : FaceCandidates(layoutFace)) {
         if (IsInstalled(face)) {
@@ -129,8 +124,7 @@ HFONT GdiFonts::FontLocked(const FontSpec& style, const std::wstring& face)
     const int size = std::max(1, std::min(style.size, 512));
     auto key = std::make_tuple(face, size, style.bold, style.italic, style.underline);
     auto it = fonts_.find(key);
-    if (it != fonts_.end())
-        return it->second;
+    if (it != fonts_.end()) return it->second;
     LOGFONTW lf = {};
     lf.lfHeight = -size;
     lf.lfWeight = style.bold ? FW_BOLD : FW_NORMAL;
@@ -144,8 +138,7 @@ HFONT GdiFonts::FontLocked(const FontSpec& style, const std::wstring& face)
     lf.lfQuality = ANTIALIASED_QUALITY;
     face.copy(lf.lfFaceName, std::min<std::size_t>(face.size(), LF_FACESIZE - 1));
     HFONT font = CreateFontIndirectW(&lf);
-    if (!font)
-        font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    if (!font) font = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
     fonts_[key] = font;
     return font;
 }
@@ -158,20 +151,16 @@ bool GdiFonts::HasGlyphs(HFONT font, const wchar_t* text, int count)
 
 bool GdiFonts::HasGlyphsLocked(HFONT font, const wchar_t* text, int count)
 {
-    if (count <= 0)
-        return true;
+    if (count <= 0) return true;
     std::vector<WORD> glyphs(static_cast<std::size_t>(count));
     HGDIOBJ old = SelectObject(dc_, font);
     DWORD done = GetGlyphIndicesW(dc_, text, count, glyphs.data(), GGI_MARK_NONEXISTING_GLYPHS);
     SelectObject(dc_, old);
-    if (done == GDI_ERROR)
-        return false;
+    if (done == GDI_ERROR) return false;
     for (int i = 0; i < count; ++i) {
         // Surrogate halves are looked up one by one and never found; a pair is not judged here.
-        if (text[i] >= 0xD800 && text[i] <= 0xDFFF)
-            continue;
-        if (glyphs[static_cast<std::size_t>(i)] == 0xFFFF)
-            return false;
+        if (text[i] >= 0xD800 && text[i] <= 0xDFFF) continue;
+        if (glyphs[static_cast<std::size_t>(i)] == 0xFFFF) return false;
     }
     return true;
 }
@@ -181,8 +170,7 @@ std::wstring GdiFonts::FallbackFace(const FontSpec& style, char32_t cp, char cjk
     std::lock_guard<std::mutex> lock(mutex_);
     const auto key = std::make_tuple(cp, cjkHint, std::max(1, std::min(style.size, 512)), style.bold, style.italic);
     auto known = fallback_.find(key);
-    if (known != fallback_.end())
-        return known->second;
+    if (known != fallback_.end()) return known->second;
     std::wstring& chosen = fallback_[key];
     wchar_t text[2];
     int count = 1;
@@ -194,8 +182,7 @@ std::wstring GdiFonts::FallbackFace(const FontSpec& style, char32_t cp, char cjk
         text[0] = static_cast<wchar_t>(cp);
     }
     for (const auto& face : ScriptFaces(cp, cjkHint)) {
-        if (!IsInstalled(face))
-            continue;
+        if (!IsInstalled(face)) continue;
         if (count == 2 || HasGlyphsLocked(FontLocked(style, face), text, count)) {
             chosen = face;
             break;
@@ -208,8 +195,7 @@ GdiFonts::Metrics GdiFonts::GetMetrics(HFONT font)
 {
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = metrics_.find(font);
-    if (it != metrics_.end())
-        return it->second;
+    if (it != metrics_.end()) return it->second;
     HGDIOBJ old = SelectObject(dc_, font);
     TEXTMETRICW tm = {};
     GetTextMetricsW(dc_, &tm);

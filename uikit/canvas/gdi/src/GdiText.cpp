@@ -14,7 +14,10 @@ namespace uikit {
 
 namespace {
 
-bool IsSpace(wchar_t c) { return c == L' ' || c == L'\t' || c == 0x3000; }
+bool IsSpace(wchar_t c)
+{
+    return c == L' ' || c == L'\t' || c == 0x3000;
+}
 
 // Characters that take the font of what they follow: blanks, joiners and combining marks.
 bool FollowsNeighbour(char32_t c)
@@ -38,12 +41,18 @@ bool IsCjk(char32_t c)
 }
 
 // Punctuation that CJK faces draw a full em wide: outside CJK text it comes from a Latin face.
-bool IsWidePunctuation(char32_t c) { return (c >= 0x2018 && c <= 0x201F) || c == 0x2026 || c == 0x00B7; }
+bool IsWidePunctuation(char32_t c)
+{
+    return (c >= 0x2018 && c <= 0x201F) || c == 0x2026 || c == 0x00B7;
+}
 
 // Letters whose shapes join or stack (Arabic, Syriac, Indic, Thai, Lao, Tibetan, Myanmar): one face
 // for the whole word, or the word falls apart.
-bool IsShapedScript(char32_t c) { return (c >= 0x0590 && c <= 0x08FF) || (c >= 0x0900 && c <= 0x109F) ||
-                                         (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF); }
+bool IsShapedScript(char32_t c)
+{
+    return (c >= 0x0590 && c <= 0x08FF) || (c >= 0x0900 && c <= 0x109F) || (c >= 0xFB1D && c <= 0xFDFF) ||
+           (c >= 0xFE70 && c <= 0xFEFF);
+}
 
 char32_t CodePointAt(const std::wstring& s, std::size_t i, int* length)
 {
@@ -79,8 +88,7 @@ GdiText::~GdiText()
 
 bool GdiText::EnsureScratch(int width, int height)
 {
-    if (scratch_ && scratchSize_.cx >= width && scratchSize_.cy >= height)
-        return true;
+    if (scratch_ && scratchSize_.cx >= width && scratchSize_.cy >= height) return true;
     Size size{std::max(width, scratchSize_.cx), std::max(height, scratchSize_.cy)};
     BITMAPINFO bi = {};
     bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
@@ -91,8 +99,7 @@ bool GdiText::EnsureScratch(int width, int height)
     bi.bmiHeader.biCompression = BI_RGB;
     void* bits = nullptr;
     HBITMAP bitmap = CreateDIBSection(dc_, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!bitmap)
-        return false;
+    if (!bitmap) return false;
     if (scratch_) {
         SelectObject(dc_, oldBitmap_);
         DeleteObject(scratch_);
@@ -108,8 +115,7 @@ SCRIPT_STRING_ANALYSIS GdiText::Analyse(const wchar_t* text, int count, int leve
 {
     // A mark with nothing to sit on (typed on its own): some shapers fail on it, and there is
     // nothing to shape.
-    if (count <= 0 || (FollowsNeighbour(text[0]) && !IsSpace(text[0])))
-        return nullptr;
+    if (count <= 0 || (FollowsNeighbour(text[0]) && !IsSpace(text[0]))) return nullptr;
     SCRIPT_STRING_ANALYSIS analysis = nullptr;
     SCRIPT_STATE state = {};
     state.uBidiLevel = static_cast<WORD>(level & 0x1F);
@@ -123,15 +129,13 @@ SCRIPT_STRING_ANALYSIS GdiText::Analyse(const wchar_t* text, int count, int leve
 bool GdiText::MeasureShaped(const wchar_t* text, int count, int level, std::vector<int>& advance, int& width)
 {
     SCRIPT_STRING_ANALYSIS analysis = Analyse(text, count, level);
-    if (!analysis)
-        return false;
+    if (!analysis) return false;
     std::vector<int> widths(static_cast<std::size_t>(count), 0);
     bool ok = SUCCEEDED(ScriptStringGetLogicalWidths(analysis, widths.data()));
     const SIZE* size = ScriptString_pSize(analysis);
     if (ok && size) {
         long long total = 0;
-        for (int w : widths)
-            total += w;
+        for (int w : widths) total += w;
         // Per-character widths of reordered clusters may not add up to the run (some shapers);
         // the run's width is what is drawn, so the prefixes are scaled to it.
         long long sum = 0;
@@ -154,14 +158,12 @@ void GdiText::Build(const std::vector<TextRun>& runs, int maxWidth, unsigned for
     const bool ellipsis = (format & text::EndEllipsis) && !wrap && maxWidth > 0;
     for (std::size_t r = 0; r < runs.size(); ++r) {
         for (wchar_t c : runs[r].text) {
-            if (c == L'\r')
-                continue;
+            if (c == L'\r') continue;
             out.text += (singleLine && c == L'\n') ? L' ' : c;
             out.runOf.push_back(static_cast<int>(r));
         }
     }
-    if (out.text.empty())
-        return;
+    if (out.text.empty()) return;
     char cjkHint = 0;
     for (wchar_t c : out.text) {
         if ((c >= 0x3040 && c <= 0x30FF) || (c >= 0x31F0 && c <= 0x31FF))
@@ -217,8 +219,7 @@ void GdiText::BuildParagraph(Layout& layout, const std::vector<TextRun>& runs, i
     const std::wstring paragraph(text, static_cast<std::size_t>(n));
     const bool rtlBase = rtlReading && HasRightToLeftLetter(paragraph);
     bool cjkText = cjkHint != 0;
-    for (char32_t c : WideToUtf32(paragraph))
-        cjkText = cjkText || IsCjk(c);
+    for (char32_t c : WideToUtf32(paragraph)) cjkText = cjkText || IsCjk(c);
 
     // Items: runs of one script and one bidi level.
     std::vector<SCRIPT_ITEM> items(static_cast<std::size_t>(n) + 2);
@@ -235,8 +236,7 @@ void GdiText::BuildParagraph(Layout& layout, const std::vector<TextRun>& runs, i
     std::vector<SCRIPT_LOGATTR> attrs(static_cast<std::size_t>(n));
     for (int it = 0; it < itemCount; ++it) {
         int a = items[static_cast<std::size_t>(it)].iCharPos, b = items[static_cast<std::size_t>(it) + 1].iCharPos;
-        if (b <= a)
-            continue;
+        if (b <= a) continue;
         if (FAILED(ScriptBreak(text + a, b - a, &items[static_cast<std::size_t>(it)].a, attrs.data() + a))) {
             for (int i = a; i < b; ++i) {
                 attrs[static_cast<std::size_t>(i)] = SCRIPT_LOGATTR{};
@@ -250,10 +250,8 @@ void GdiText::BuildParagraph(Layout& layout, const std::vector<TextRun>& runs, i
     for (int a = 0; a < n;) {
         int b = a;
         bool hangul = false;
-        for (; b < n && !IsSpace(text[b]); ++b)
-            hangul = hangul || IsHangul(static_cast<char32_t>(text[b]));
-        for (int i = a + 1; hangul && i < b; ++i)
-            attrs[static_cast<std::size_t>(i)].fSoftBreak = 0;
+        for (; b < n && !IsSpace(text[b]); ++b) hangul = hangul || IsHangul(static_cast<char32_t>(text[b]));
+        for (int i = a + 1; hangul && i < b; ++i) attrs[static_cast<std::size_t>(i)].fSoftBreak = 0;
         a = b + 1;
     }
 
@@ -269,8 +267,7 @@ void GdiText::BuildParagraph(Layout& layout, const std::vector<TextRun>& runs, i
             const FontSpec style = RunFont(runs[static_cast<std::size_t>(run)]);
             const HFONT primary = fonts.Font(style, fonts.MapFace(style.family));
             int runEnd = pos;
-            while (runEnd < itemEnd && layout.runOf[static_cast<std::size_t>(start + runEnd)] == run)
-                ++runEnd;
+            while (runEnd < itemEnd && layout.runOf[static_cast<std::size_t>(start + runEnd)] == run) ++runEnd;
             HFONT current = nullptr;
             int pieceStart = pos;
             const bool latinPunctuation = !cjkText && fonts.HasGlyphs(primary, L"\x4E00", 1);
@@ -297,8 +294,7 @@ void GdiText::BuildParagraph(Layout& layout, const std::vector<TextRun>& runs, i
                 if (wordEnd > pos && !fonts.HasGlyphs(primary, text + pos, wordEnd - pos)) {
                     std::wstring face = fonts.FallbackFace(style, cp, cjkHint);
                     HFONT candidate = face.empty() ? nullptr : fonts.Font(style, face);
-                    if (candidate && fonts.HasGlyphs(candidate, text + pos, wordEnd - pos))
-                        wordFont = candidate;
+                    if (candidate && fonts.HasGlyphs(candidate, text + pos, wordEnd - pos)) wordFont = candidate;
                 }
                 if (wordFont) {
                     font = wordFont;
@@ -340,7 +336,8 @@ void GdiText::BuildParagraph(Layout& layout, const std::vector<TextRun>& runs, i
         for (Slice& piece : pieces) {
             int a = piece.start;
             for (int i = piece.start + 1; i <= piece.end; ++i) {
-                if (i == piece.end || IsSpace(all[static_cast<std::size_t>(i)]) != IsSpace(all[static_cast<std::size_t>(a)])) {
+                if (i == piece.end ||
+                    IsSpace(all[static_cast<std::size_t>(i)]) != IsSpace(all[static_cast<std::size_t>(a)])) {
                     Slice part = piece;
                     part.start = a;
                     part.end = i;
@@ -374,7 +371,8 @@ void GdiText::BuildParagraph(Layout& layout, const std::vector<TextRun>& runs, i
         SelectObject(dc_, old);
         for (int k = 0; k < count; ++k)
             widthOf[static_cast<std::size_t>(piece.start - start + k)] =
-                piece.advance[static_cast<std::size_t>(k)] - (k > 0 ? piece.advance[static_cast<std::size_t>(k) - 1] : 0);
+                piece.advance[static_cast<std::size_t>(k)] -
+                (k > 0 ? piece.advance[static_cast<std::size_t>(k) - 1] : 0);
     }
 
     // Line breaks: greedy at the soft breaks; a word wider than the line breaks between clusters.
@@ -382,21 +380,18 @@ void GdiText::BuildParagraph(Layout& layout, const std::vector<TextRun>& runs, i
     if (wrapWidth > 0) {
         int lineStart = 0, x = 0, lastBreak = -1;
         for (int i = 0; i < n; ++i) {
-            if (i > lineStart && attrs[static_cast<std::size_t>(i)].fSoftBreak)
-                lastBreak = i;
+            if (i > lineStart && attrs[static_cast<std::size_t>(i)].fSoftBreak) lastBreak = i;
             const int w = widthOf[static_cast<std::size_t>(i)];
             if (!IsSpace(text[i]) && x + w > wrapWidth && i > lineStart) {
                 int at = lastBreak > lineStart ? lastBreak : i;
-                while (at > lineStart + 1 && !attrs[static_cast<std::size_t>(at)].fCharStop)
-                    --at;
+                while (at > lineStart + 1 && !attrs[static_cast<std::size_t>(at)].fCharStop) --at;
                 breaks.push_back({lineStart, at});
                 lineStart = at;
                 lastBreak = -1;
                 x = 0;
                 for (int k = lineStart; k < i; ++k) {
                     x += widthOf[static_cast<std::size_t>(k)];
-                    if (k > lineStart && attrs[static_cast<std::size_t>(k)].fSoftBreak)
-                        lastBreak = k;
+                    if (k > lineStart && attrs[static_cast<std::size_t>(k)].fSoftBreak) lastBreak = k;
                 }
             }
             x += w;
@@ -413,16 +408,14 @@ void GdiText::BuildParagraph(Layout& layout, const std::vector<TextRun>& runs, i
         line.end = start + br.second;
         int visibleEnd = br.second;
         if (!keepTrailingSpace)
-            while (visibleEnd > br.first && IsSpace(text[visibleEnd - 1]))
-                --visibleEnd;
+            while (visibleEnd > br.first && IsSpace(text[visibleEnd - 1])) --visibleEnd;
         // The line's slices in logical order.
         std::vector<Slice> slices;
         auto cutSlices = [&](int from, int to) {
             slices.clear();
             for (const Slice& piece : pieces) {
                 int a = std::max(piece.start, start + from), b = std::min(piece.end, start + to);
-                if (a >= b)
-                    continue;
+                if (a >= b) continue;
                 Slice s;
                 s.start = a;
                 s.end = b;
@@ -439,8 +432,7 @@ void GdiText::BuildParagraph(Layout& layout, const std::vector<TextRun>& runs, i
         };
         cutSlices(br.first, visibleEnd);
         int width = 0;
-        for (const Slice& s : slices)
-            width += s.width;
+        for (const Slice& s : slices) width += s.width;
         if (ellipsisWidth > 0 && width > ellipsisWidth && !slices.empty()) {
             HFONT font = slices.back().font;
             std::wstring dots = fonts.HasGlyphs(font, L"\x2026", 1) ? L"\x2026" : L"...";
@@ -451,13 +443,10 @@ void GdiText::BuildParagraph(Layout& layout, const std::vector<TextRun>& runs, i
             int room = ellipsisWidth - dotsSize.cx, used = 0, cut = br.first;
             for (int i = br.first; i < visibleEnd; ++i) {
                 used += widthOf[static_cast<std::size_t>(i)];
-                if (used > room)
-                    break;
-                if (i + 1 >= visibleEnd || attrs[static_cast<std::size_t>(i) + 1].fCharStop)
-                    cut = i + 1;
+                if (used > room) break;
+                if (i + 1 >= visibleEnd || attrs[static_cast<std::size_t>(i) + 1].fCharStop) cut = i + 1;
             }
-            while (cut > br.first && IsSpace(text[cut - 1]))
-                --cut;
+            while (cut > br.first && IsSpace(text[cut - 1])) --cut;
             cutSlices(br.first, cut);
             Slice dotsSlice;
             dotsSlice.start = dotsSlice.end = start + cut;
@@ -471,13 +460,12 @@ void GdiText::BuildParagraph(Layout& layout, const std::vector<TextRun>& runs, i
         // Visual order of the slices from their levels.
         if (slices.size() > 1) {
             std::vector<BYTE> levels;
-            for (const Slice& s : slices)
-                levels.push_back(static_cast<BYTE>(s.level));
+            for (const Slice& s : slices) levels.push_back(static_cast<BYTE>(s.level));
             std::vector<int> visualToLogical(slices.size());
-            if (SUCCEEDED(ScriptLayout(static_cast<int>(slices.size()), levels.data(), visualToLogical.data(), nullptr))) {
+            if (SUCCEEDED(
+                    ScriptLayout(static_cast<int>(slices.size()), levels.data(), visualToLogical.data(), nullptr))) {
                 std::vector<Slice> ordered;
-                for (int index : visualToLogical)
-                    ordered.push_back(std::move(slices[static_cast<std::size_t>(index)]));
+                for (int index : visualToLogical) ordered.push_back(std::move(slices[static_cast<std::size_t>(index)]));
                 slices.swap(ordered);
             }
         }
@@ -503,18 +491,17 @@ void GdiText::BuildParagraph(Layout& layout, const std::vector<TextRun>& runs, i
 void GdiText::Render(GdiCanvas& canvas, const wchar_t* text, int count, HFONT font, bool rtl, int width, int x,
                      int baseline, Color color)
 {
-    if (count <= 0 || (color >> 24) == 0)
-        return;
+    if (count <= 0 || (color >> 24) == 0) return;
     const GdiFonts::Metrics m = GdiFonts::Get().GetMetrics(font);
     // Room for what draws outside the advance: italics, marks above and below.
     const int pad = std::max(4, (m.ascent + m.descent) / 2);
     const int w = width + 2 * pad, h = m.ascent + m.descent + 2 * pad;
     const int left = x - pad, top = baseline - m.ascent - pad;
     // Pieces outside the clip (the hidden lines of a scrolled text) are not rasterised at all.
-    if (w <= 0 || h <= 0 || !canvas.IntersectsClip({left, top, left + w, top + h}) || !EnsureScratch(w, h))
-        return;
+    if (w <= 0 || h <= 0 || !canvas.IntersectsClip({left, top, left + w, top + h}) || !EnsureScratch(w, h)) return;
     for (int j = 0; j < h; ++j)
-        std::memset(scratchBits_ + static_cast<std::ptrdiff_t>(j) * scratchSize_.cx, 0, static_cast<std::size_t>(w) * 4);
+        std::memset(scratchBits_ + static_cast<std::ptrdiff_t>(j) * scratchSize_.cx, 0,
+                    static_cast<std::size_t>(w) * 4);
     HGDIOBJ old = SelectObject(dc_, font);
     SetTextColor(dc_, RGB(255, 255, 255));
     SetBkMode(dc_, TRANSPARENT);
@@ -545,14 +532,11 @@ void GdiText::Render(GdiCanvas& canvas, const wchar_t* text, int count, HFONT fo
 void GdiText::Draw(GdiCanvas& canvas, const Rect& rect, const std::vector<TextRun>& runs, unsigned format,
                    TextLayoutInfo* info)
 {
-    if (info)
-        *info = TextLayoutInfo{};
-    if (runs.empty() || rect.Width() <= 0)
-        return;
+    if (info) *info = TextLayoutInfo{};
+    if (runs.empty() || rect.Width() <= 0) return;
     Layout layout;
     Build(runs, rect.Width(), format, false, layout);
-    if (layout.text.empty())
-        return;
+    if (layout.text.empty()) return;
     const bool widthSet = ((format & text::WordBreak) && !(format & text::SingleLine)) || (format & text::EndEllipsis);
     const int room = widthSet ? rect.Width() : layout.width;
     int blockLeft = rect.left;
@@ -576,11 +560,12 @@ void GdiText::Draw(GdiCanvas& canvas, const Rect& rect, const std::vector<TextRu
         top = rect.bottom - layout.height;
     }
     const bool clip = !(format & text::NoClip);
-    if (clip)
-        canvas.PushClip(rect);
+    if (clip) canvas.PushClip(rect);
     for (const Line& line : layout.lines) {
         const bool right = (format & text::Right) != 0;
-        const int lineX = blockLeft + ((format & text::Center) ? (room - line.width) / 2 : right ? room - line.width : 0);
+        const int lineX = blockLeft + ((format & text::Center) ? (room - line.width) / 2
+                                       : right                 ? room - line.width
+                                                               : 0);
         const int lineTop = top + line.top;
         const int baseline = lineTop + line.ascent;
         for (const Slice& s : line.slices) {
@@ -593,14 +578,12 @@ void GdiText::Draw(GdiCanvas& canvas, const Rect& rect, const std::vector<TextRu
                 Render(canvas, layout.text.data() + s.start, s.end - s.start, s.font, rtl, s.width, lineX + s.x,
                        baseline, run.color);
             if (info && run.link >= 0 && s.width > 0)
-                info->links.push_back(LinkRect{run.link, Rect{lineX + s.x, lineTop, lineX + s.x + s.width,
-                                                              lineTop + line.ascent + line.descent}});
+                info->links.push_back(LinkRect{
+                    run.link, Rect{lineX + s.x, lineTop, lineX + s.x + s.width, lineTop + line.ascent + line.descent}});
         }
     }
-    if (clip)
-        canvas.PopClip();
-    if (info)
-        info->size = {layout.width, layout.height};
+    if (clip) canvas.PopClip();
+    if (info) info->size = {layout.width, layout.height};
 }
 
 Size GdiText::Measure(const std::vector<TextRun>& runs, int maxWidth, unsigned format)
@@ -614,8 +597,7 @@ std::vector<int> GdiText::CaretPositions(const Layout& layout)
 {
     const std::size_t size = layout.text.size();
     std::vector<int> xs(size + 1, 0);
-    if (layout.lines.empty())
-        return xs;
+    if (layout.lines.empty()) return xs;
     const Line& line = layout.lines.front();
     xs[size] = line.rtl ? 0 : line.width;
     for (const Slice& s : line.slices) {
@@ -631,8 +613,7 @@ std::vector<int> GdiText::CaretPositions(const Layout& layout)
 
 int GdiText::CaretX(const std::wstring& text, const FontSpec& font, std::size_t index)
 {
-    if (text.empty())
-        return 0;
+    if (text.empty()) return 0;
     Layout layout;
     Build({TextRun{text, font, 0xFF000000, false, -1}}, 0, text::SingleLine, true, layout);
     std::vector<int> xs = CaretPositions(layout);
@@ -641,8 +622,7 @@ int GdiText::CaretX(const std::wstring& text, const FontSpec& font, std::size_t 
 
 std::size_t GdiText::HitIndex(const std::wstring& text, const FontSpec& font, int x)
 {
-    if (text.empty() || x <= 0)
-        return 0;
+    if (text.empty() || x <= 0) return 0;
     Layout layout;
     Build({TextRun{text, font, 0xFF000000, false, -1}}, 0, text::SingleLine, true, layout);
     std::vector<int> xs = CaretPositions(layout);

@@ -37,7 +37,7 @@ private:
         int end = 0;
         int run = 0;
         HFONT font = nullptr;
-        int level = 0;             // bidi embedding level; odd is right to left
+        int level = 0;  // bidi embedding level; odd is right to left
         int width = 0;
         std::vector<int> advance;  // width of the first k+1 characters, logical order
         int x = 0;                 // left edge in the line, after visual ordering

@@ -16,10 +16,10 @@ namespace uikit {
 // top-down DIB, so canvases can draw it without conversion.
 class Bitmap {
 public:
-    static constexpr int kMaxDimension = 16384;  // larger images are refused, not allocated
+    static constexpr int MaxDimension = 16384;  // larger images are refused, not allocated
 
     Bitmap() = default;
-    // Transparent black; an empty bitmap when a dimension is <= 0 or above kMaxDimension.
+    // Transparent black; an empty bitmap when a dimension is <= 0 or above MaxDimension.
     Bitmap(int width, int height, bool hasAlpha = true);
 
     int Width() const { return width_; }
@@ -48,7 +48,7 @@ public:
     void ApplyColorKey(Color key);
 
     // Decodes PNG, BMP, JPEG, GIF (first frame) and TGA. false with a one-line reason in `error` for
-    // anything else, truncated data or a picture above kMaxDimension; never throws or crashes.
+    // anything else, truncated data or a picture above MaxDimension; never throws or crashes.
     static bool Decode(const void* data, std::size_t size, Bitmap& out, std::string* error = nullptr);
 
 private:

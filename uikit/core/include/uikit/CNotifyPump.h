@@ -56,33 +56,39 @@ public:
     bool LoopDispatch(Notification& msg);
     virtual const NotifyMap* GetMessageMap() const;
 
-    static const NotifyMap kNotifyMap;
+    static const NotifyMap ClassNotifyMap;
 
 private:
-    static const NotifyMapEntry kNotifyEntries[];
+    static const NotifyMapEntry ClassNotifyEntries[];
 };
 
 }  // namespace uikit
 
-#define UIKIT_DECLARE_NOTIFY_MAP()                                   \
-public:                                                              \
-    const ::uikit::NotifyMap* GetMessageMap() const override;        \
-    static const ::uikit::NotifyMap kNotifyMap;                      \
-                                                                     \
-private:                                                             \
-    static const ::uikit::NotifyMapEntry kNotifyEntries[];           \
-                                                                     \
+#define UIKIT_DECLARE_NOTIFY_MAP()                             \
+public:                                                        \
+    const ::uikit::NotifyMap* GetMessageMap() const override;  \
+    static const ::uikit::NotifyMap ClassNotifyMap;            \
+                                                               \
+private:                                                       \
+    static const ::uikit::NotifyMapEntry ClassNotifyEntries[]; \
+                                                               \
 public:
 
-#define UIKIT_BEGIN_NOTIFY_MAP(theClass, baseClass)                                                    \
-    const ::uikit::NotifyMap* theClass::GetMessageMap() const { return &theClass::kNotifyMap; }        \
-    const ::uikit::NotifyMap theClass::kNotifyMap = {&baseClass::kNotifyMap, &theClass::kNotifyEntries[0]}; \
-    const ::uikit::NotifyMapEntry theClass::kNotifyEntries[] = {
-
+#define UIKIT_BEGIN_NOTIFY_MAP(theClass, baseClass)                                         \
+    const ::uikit::NotifyMap* theClass::GetMessageMap() const                               \
+    {                                                                                       \
+        return &theClass::ClassNotifyMap;                                                   \
+    }                                                                                       \
+    const ::uikit::NotifyMap theClass::ClassNotifyMap = {&baseClass::ClassNotifyMap,        \
+                                                         &theClass::ClassNotifyEntries[0]}; \
+    const ::uikit::NotifyMapEntry theClass::ClassNotifyEntries[] = {
 #define UIKIT_ON_NOTIFY(type, memberFunction) {type, L"", &::uikit::NotifyThunk<memberFunction>},
 #define UIKIT_ON_NOTIFY_CONTROL(type, controlName, memberFunction) \
     {type, controlName, &::uikit::NotifyThunk<memberFunction>},
 
-#define UIKIT_END_NOTIFY_MAP() \
-    {nullptr, nullptr, nullptr} \
-    };
+#define UIKIT_END_NOTIFY_MAP()    \
+    {                             \
+        nullptr, nullptr, nullptr \
+    }                             \
+    }                             \
+    ;

@@ -25,7 +25,7 @@ public:
     static CWindowWnd* FromHandle(WindowHandle handle);
 
     // Creates the native window (hidden), sends msg::Create, then shows the window when `style` has
-    // style::Visible. The owner (`parent`) matters for modal loops and centring. Returns kNoWindow
+    // style::Visible. The owner (`parent`) matters for modal loops and centring. Returns NoWindow
     // when there is no host, the host cannot make the window, or msg::Create answers -1 (the layout
     // did not build); OnFinalMessage is not called then, so the object is still the caller's.
     WindowHandle Create(WindowHandle parent, const wchar_t* name, unsigned style, unsigned exStyle, int x = 0,
@@ -42,7 +42,7 @@ public:
     // loop over it returns `result`.
     void Close(unsigned result = 0);
     void DestroyWindow();
-    void CenterWindow();       // over the owner, or the work area without one
+    void CenterWindow();  // over the owner, or the work area without one
     void SetIcon(unsigned resourceId);
     void SetWindowText(const std::wstring& title);
     void ResizeClient(int cx = -1, int cy = -1);  // -1 keeps that dimension
@@ -81,8 +81,8 @@ protected:
 private:
     void FinishDestroy();
 
-    WindowHandle handle_ = kNoWindow;
-    WindowHandle owner_ = kNoWindow;
+    WindowHandle handle_ = NoWindow;
+    WindowHandle owner_ = NoWindow;
     std::unique_ptr<NativeWindow> native_;
     int modalResult_ = 0;
     bool destroying_ = false;

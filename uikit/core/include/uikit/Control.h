@@ -42,10 +42,10 @@ enum class EventType {
     ScrollWheel,  // wParam: wheel delta (120 a notch, up positive)
     KeyDown,      // wParam: key::*
     KeyUp,
-    Char,         // wParam: code point
+    Char,  // wParam: code point
     SetFocus,
     KillFocus,
-    Timer,        // wParam: the control's timer id
+    Timer,  // wParam: the control's timer id
     SetCursor,
 };
 
@@ -114,7 +114,7 @@ public:
     void SetPadding(const Rect& padding);
     int GetFixedWidth() const { return fixedSize_.cx; }
     int GetFixedHeight() const { return fixedSize_.cy; }
-    void SetFixedWidth(int cx);   // 0: take the share the parent gives
+    void SetFixedWidth(int cx);  // 0: take the share the parent gives
     void SetFixedHeight(int cy);
     int GetMinWidth() const { return minSize_.cx; }
     int GetMinHeight() const { return minSize_.cy; }

@@ -53,15 +53,14 @@ public:
                                     IDialogBuilderCallback* callback = nullptr, PaintManager* manager = nullptr);
     // Same from XML text in memory; includes are read from `archive` (may be nullptr: no includes).
     std::unique_ptr<Control> CreateFromXml(const std::string& xmlUtf8, const Archive* archive,
-                                           IDialogBuilderCallback* callback = nullptr,
-                                           PaintManager* manager = nullptr);
+                                           IDialogBuilderCallback* callback = nullptr, PaintManager* manager = nullptr);
 
     const std::wstring& GetLastError() const { return error_; }
     const std::vector<std::wstring>& GetWarnings() const { return warnings_; }
 
-    static constexpr int kMaxIncludeDepth = 16;
-    static constexpr int kMaxIncludeCount = 100;
-    static constexpr int kMaxControls = 100000;
+    static constexpr int MaxIncludeDepth = 16;
+    static constexpr int MaxIncludeCount = 100;
+    static constexpr int MaxControls = 100000;
 
     DialogBuilder(const DialogBuilder&) = delete;
     DialogBuilder& operator=(const DialogBuilder&) = delete;

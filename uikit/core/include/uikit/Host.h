@@ -20,7 +20,7 @@ public:
 
     // UI thread. The window is created hidden; nullptr on failure.
     virtual std::unique_ptr<NativeWindow> CreateNativeWindow(const NativeWindowParams& params,
-                                                            NativeWindowSink& sink) = 0;
+                                                             NativeWindowSink& sink) = 0;
 
     // A canvas drawing into `target` (which must outlive it; the caller calls target.Touch() when
     // done). Used to compose images at run time and to measure text. Any thread, but one canvas is

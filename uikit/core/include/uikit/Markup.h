@@ -17,13 +17,13 @@ struct MarkupSpan {
     bool hasColor = false;  // false: the control's text colour
     Color color = 0;        // opaque 0xFFRRGGBB when hasColor
     bool underline = false;
-    int link = -1;          // index of the {a} the span lies in (0 = first link of the text)
+    int link = -1;  // index of the {a} the span lies in (0 = first link of the text)
 };
 
 struct ParsedMarkup {
-    std::vector<MarkupSpan> spans;      // adjacent spans of equal style are merged
-    std::vector<std::wstring> links;    // target of each link ({a target}), empty for a bare {a}
-    std::wstring PlainText() const;     // the texts of all spans joined
+    std::vector<MarkupSpan> spans;    // adjacent spans of equal style are merged
+    std::vector<std::wstring> links;  // target of each link ({a target}), empty for a bare {a}
+    std::wstring PlainText() const;   // the texts of all spans joined
 };
 
 ParsedMarkup ParseMarkup(const std::wstring& text);

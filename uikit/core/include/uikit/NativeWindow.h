@@ -14,22 +14,22 @@ class NativeWindow;
 
 enum class ShowCommand {
     Hide,
-    Show,            // show and activate
+    Show,  // show and activate
     ShowNoActivate,
     Minimize,
-    Restore,         // from minimised (or hidden) to normal, activated
+    Restore,  // from minimised (or hidden) to normal, activated
 };
 
 enum class CursorKind { Arrow, Hand, IBeam, SizeWE, SizeNS, SizeNWSE, SizeNESW, SizeAll };
 
 struct NativeWindowParams {
-    std::wstring className;     // e.g. "VESKARODIN_UI_Frame"; the Win32 host registers it
+    std::wstring className;  // e.g. "VESKARODIN_UI_Frame"; the Win32 host registers it
     std::wstring title;
-    unsigned style = 0;         // style::* without style::Visible: the kit shows the window itself
+    unsigned style = 0;  // style::* without style::Visible: the kit shows the window itself
     unsigned exStyle = 0;
-    unsigned classStyle = 0;    // classstyle::*
+    unsigned classStyle = 0;  // classstyle::*
     NativeWindow* owner = nullptr;
-    Rect rect;                  // screen coordinates of the whole window
+    Rect rect;  // screen coordinates of the whole window
 };
 
 // Implemented by the kit's window (CWindowWnd). Hosts call it on the UI thread only.

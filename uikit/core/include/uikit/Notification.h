@@ -11,7 +11,7 @@ namespace uikit {
 class Control;
 
 struct Notification {
-    std::wstring type;           // notify::* ("click", "selectchanged", ...)
+    std::wstring type;  // notify::* ("click", "selectchanged", ...)
     Control* sender = nullptr;
     std::int64_t timestamp = 0;  // host clock, ms
     Point mouse;                 // client coordinates of the pointer when raised

@@ -25,8 +25,8 @@ class NativeWindow;
 
 struct ImageInfo {
     std::shared_ptr<const Bitmap> bitmap;
-    bool alpha = true;   // false: drawn opaque whatever the alpha bytes say
-    Color mask = 0;      // colour key applied when loaded (0: none)
+    bool alpha = true;  // false: drawn opaque whatever the alpha bytes say
+    Color mask = 0;     // colour key applied when loaded (0: none)
 };
 
 class PaintManager {
@@ -185,7 +185,7 @@ public:
     Control* GetPopup() const { return popup_.get(); }
 
     // Window timer ids at or above this value belong to the manager's control timers.
-    static constexpr std::uintptr_t kControlTimerBase = 0x7F000000u;
+    static constexpr std::uintptr_t ControlTimerBase = 0x7F000000u;
 
 private:
     void DeliverEvent(Control* control, ControlEvent& event);
@@ -234,7 +234,7 @@ private:
         std::uintptr_t windowTimerId;
     };
     std::vector<ControlTimer> timers_;
-    std::uintptr_t nextTimerId_ = kControlTimerBase;
+    std::uintptr_t nextTimerId_ = ControlTimerBase;
     std::uintptr_t hoverTimerId_ = 0;
     Control* toolTipControl_ = nullptr;
     std::map<std::wstring, std::vector<Control*>> optionGroups_;

@@ -21,7 +21,7 @@ public:
     int GetScrollRange() const { return range_; }
     void SetScrollRange(int range);  // 0 hides the need for the bar
     int GetScrollPos() const { return scrollPos_; }
-    void SetScrollPos(int pos);      // clamped; scrolls the owner
+    void SetScrollPos(int pos);  // clamped; scrolls the owner
     int GetLineSize() const { return lineSize_; }
     int GetBarWidth() const { return fixedSize_.cx > 0 ? fixedSize_.cx : 16; }
     // Size of the visible part of the content, for the thumb's length.

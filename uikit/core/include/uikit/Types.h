@@ -18,7 +18,7 @@ using LResult = std::intptr_t;
 // A window of the kit, valid as a number on every thread. 0 is no window. Handles are never reused
 // within a process, so a message posted to a window that is gone is dropped, never misdelivered.
 using WindowHandle = std::uintptr_t;
-constexpr WindowHandle kNoWindow = 0;
+constexpr WindowHandle NoWindow = 0;
 
 // 0xAARRGGBB, not premultiplied. An alpha of 0 in a layout colour means "opaque" only where the
 // layout parser says so (colours written with six hex digits get alpha 0xFF).
@@ -72,49 +72,58 @@ inline LParam MakeLParam(int low, int high)
                                                           ((static_cast<std::uint32_t>(high) & 0xFFFFu) << 16)));
 }
 // Signed 16-bit halves, as GET_X_LPARAM / GET_Y_LPARAM.
-inline int LowSigned(LParam l) { return static_cast<std::int16_t>(static_cast<std::uint32_t>(l) & 0xFFFFu); }
-inline int HighSigned(LParam l) { return static_cast<std::int16_t>((static_cast<std::uint32_t>(l) >> 16) & 0xFFFFu); }
-inline Point PointFromLParam(LParam l) { return {LowSigned(l), HighSigned(l)}; }
+inline int LowSigned(LParam l)
+{
+    return static_cast<std::int16_t>(static_cast<std::uint32_t>(l) & 0xFFFFu);
+}
+inline int HighSigned(LParam l)
+{
+    return static_cast<std::int16_t>((static_cast<std::uint32_t>(l) >> 16) & 0xFFFFu);
+}
+inline Point PointFromLParam(LParam l)
+{
+    return {LowSigned(l), HighSigned(l)};
+}
 
 // Window messages (Win32 numbers). Parameters follow Win32 except where noted.
 namespace msg {
 constexpr unsigned Null = 0x0000;
-constexpr unsigned Create = 0x0001;       // sent by the kit right after the native window exists
+constexpr unsigned Create = 0x0001;  // sent by the kit right after the native window exists
 constexpr unsigned Destroy = 0x0002;
 constexpr unsigned Move = 0x0003;
-constexpr unsigned Size = 0x0005;         // wParam: size::Restored/Minimized; lParam: MakeLParam(cx, cy) client size
-constexpr unsigned Activate = 0x0006;     // wParam: 0 inactive, 1 active
-constexpr unsigned SetFocus = 0x0007;     // the native window got the keyboard focus
+constexpr unsigned Size = 0x0005;      // wParam: size::Restored/Minimized; lParam: MakeLParam(cx, cy) client size
+constexpr unsigned Activate = 0x0006;  // wParam: 0 inactive, 1 active
+constexpr unsigned SetFocus = 0x0007;  // the native window got the keyboard focus
 constexpr unsigned KillFocus = 0x0008;
-constexpr unsigned Paint = 0x000F;        // not sent by hosts: painting goes through NativeWindowSink::OnNativePaint
-constexpr unsigned Close = 0x0010;        // wParam: the result a modal loop returns (kit convention)
+constexpr unsigned Paint = 0x000F;  // not sent by hosts: painting goes through NativeWindowSink::OnNativePaint
+constexpr unsigned Close = 0x0010;  // wParam: the result a modal loop returns (kit convention)
 constexpr unsigned Quit = 0x0012;
 constexpr unsigned EraseBkgnd = 0x0014;
 constexpr unsigned ShowWindow = 0x0018;
 constexpr unsigned SetCursor = 0x0020;
 constexpr unsigned GetMinMaxInfo = 0x0024;
-constexpr unsigned NcDestroy = 0x0082;    // last message of a window; the kit then calls OnFinalMessage
+constexpr unsigned NcDestroy = 0x0082;  // last message of a window; the kit then calls OnFinalMessage
 constexpr unsigned NcCalcSize = 0x0083;
-constexpr unsigned NcHitTest = 0x0084;    // lParam: MakeLParam(x, y) in screen coordinates; result: hit::*
+constexpr unsigned NcHitTest = 0x0084;  // lParam: MakeLParam(x, y) in screen coordinates; result: hit::*
 constexpr unsigned NcPaint = 0x0085;
 constexpr unsigned NcActivate = 0x0086;
-constexpr unsigned KeyDown = 0x0100;      // wParam: key::* code; lParam: keymod::* bits (kit convention)
-constexpr unsigned KeyUp = 0x0101;        // as KeyDown
-constexpr unsigned Char = 0x0102;         // wParam: one Unicode code point (hosts join surrogate pairs); lParam: keymod::*
+constexpr unsigned KeyDown = 0x0100;  // wParam: key::* code; lParam: keymod::* bits (kit convention)
+constexpr unsigned KeyUp = 0x0101;    // as KeyDown
+constexpr unsigned Char = 0x0102;     // wParam: one Unicode code point (hosts join surrogate pairs); lParam: keymod::*
 constexpr unsigned SysKeyDown = 0x0104;
-constexpr unsigned SysCommand = 0x0112;   // wParam: sc::*
-constexpr unsigned Timer = 0x0113;        // wParam: timer id; lParam 0
-constexpr unsigned MouseMove = 0x0200;    // wParam: mk::* bits; lParam: MakeLParam(x, y) client coordinates
+constexpr unsigned SysCommand = 0x0112;  // wParam: sc::*
+constexpr unsigned Timer = 0x0113;       // wParam: timer id; lParam 0
+constexpr unsigned MouseMove = 0x0200;   // wParam: mk::* bits; lParam: MakeLParam(x, y) client coordinates
 constexpr unsigned LButtonDown = 0x0201;
 constexpr unsigned LButtonUp = 0x0202;
 constexpr unsigned LButtonDblClk = 0x0203;
 constexpr unsigned RButtonDown = 0x0204;
 constexpr unsigned RButtonUp = 0x0205;
-constexpr unsigned MouseWheel = 0x020A;   // wParam: MakeLParam(mk bits, delta) (120 a notch, up positive);
-                                          // lParam: client coordinates (kit convention; Win32 gives screen)
+constexpr unsigned MouseWheel = 0x020A;  // wParam: MakeLParam(mk bits, delta) (120 a notch, up positive);
+                                         // lParam: client coordinates (kit convention; Win32 gives screen)
 constexpr unsigned CaptureChanged = 0x0215;
 constexpr unsigned MouseHover = 0x02A1;
-constexpr unsigned MouseLeave = 0x02A3;   // the pointer left the window
+constexpr unsigned MouseLeave = 0x02A3;  // the pointer left the window
 constexpr unsigned User = 0x0400;
 }  // namespace msg
 
@@ -207,7 +216,8 @@ constexpr unsigned ThickFrame = 0x00040000u;
 constexpr unsigned MinimizeBox = 0x00020000u;
 constexpr unsigned MaximizeBox = 0x00010000u;
 // The kit's usual frame and dialog styles.
-constexpr unsigned Frame = Visible | Overlapped | Caption | SysMenu | ThickFrame | MinimizeBox | MaximizeBox | ClipSiblings | ClipChildren;
+constexpr unsigned Frame =
+    Visible | Overlapped | Caption | SysMenu | ThickFrame | MinimizeBox | MaximizeBox | ClipSiblings | ClipChildren;
 constexpr unsigned Dialog = Visible | Popup | Caption | SysMenu | ClipSiblings | ClipChildren;
 }  // namespace style
 
@@ -285,12 +295,12 @@ inline constexpr const wchar_t* SelectChanged = L"selectchanged";  // Option/Che
 inline constexpr const wchar_t* ItemSelect = L"itemselect";        // Combo: wParam new index, lParam previous
 inline constexpr const wchar_t* Link = L"link";                    // Text: wParam link index in the text
 inline constexpr const wchar_t* HeaderClick = L"headerclick";
-inline constexpr const wchar_t* TextChanged = L"textchanged";      // Edit, after a user edit
-inline constexpr const wchar_t* Return = L"return";                // Edit: Enter pressed
-inline constexpr const wchar_t* SetFocus = L"setfocus";            // a control took the keyboard focus
-inline constexpr const wchar_t* KillFocus = L"killfocus";          // a control lost it
-inline constexpr const wchar_t* DropDown = L"dropdown";            // Combo list opened
-inline constexpr const wchar_t* WindowInit = L"windowinit";        // once, from the loop, after the first layout
+inline constexpr const wchar_t* TextChanged = L"textchanged";  // Edit, after a user edit
+inline constexpr const wchar_t* Return = L"return";            // Edit: Enter pressed
+inline constexpr const wchar_t* SetFocus = L"setfocus";        // a control took the keyboard focus
+inline constexpr const wchar_t* KillFocus = L"killfocus";      // a control lost it
+inline constexpr const wchar_t* DropDown = L"dropdown";        // Combo list opened
+inline constexpr const wchar_t* WindowInit = L"windowinit";    // once, from the loop, after the first layout
 }  // namespace notify
 
 }  // namespace uikit

@@ -27,8 +27,7 @@ struct GtkHost::PendingBox {
     void Answer(int value)
     {
         std::lock_guard<std::mutex> lock(mutex);
-        if (done)
-            return;
+        if (done) return;
         done = true;
         result = value;
         answered.notify_all();
@@ -45,19 +44,16 @@ namespace {
 GdkMonitor* PrimaryMonitor()
 {
     GdkDisplay* display = gdk_display_get_default();
-    if (!display)
-        return nullptr;
+    if (!display) return nullptr;
     GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
-    if (!monitor && gdk_display_get_n_monitors(display) > 0)
-        monitor = gdk_display_get_monitor(display, 0);
+    if (!monitor && gdk_display_get_n_monitors(display) > 0) monitor = gdk_display_get_monitor(display, 0);
     return monitor;
 }
 
 std::string RealPath(const std::string& path)
 {
     char resolved[PATH_MAX];
-    if (!path.empty() && realpath(path.c_str(), resolved))
-        return resolved;
+    if (!path.empty() && realpath(path.c_str(), resolved)) return resolved;
     return path;
 }
 
@@ -69,28 +65,23 @@ std::wstring ToWindowsPath(const std::string& hostPath)
     std::string bestFolder;
     for (wchar_t letter = L'A'; letter <= L'Z'; ++letter) {
         std::string folder = platform::fileSystem().hostPath(std::wstring(1, letter) + L":\\");
-        if (folder.empty())
-            continue;
+        if (folder.empty()) continue;
         folder = RealPath(folder);
-        while (folder.size() > 1 && folder.back() == '/')
-            folder.pop_back();
-        bool inside = path == folder || folder == "/" ||
-                      (path.compare(0, folder.size(), folder) == 0 && path.size() > folder.size() &&
-                       path[folder.size()] == '/');
+        while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+        bool inside =
+            path == folder || folder == "/" ||
+            (path.compare(0, folder.size(), folder) == 0 && path.size() > folder.size() && path[folder.size()] == '/');
         if (inside && (bestLetter == 0 || folder.size() > bestFolder.size())) {
             bestLetter = letter;
             bestFolder = folder;
         }
     }
-    if (bestLetter == 0)
-        return Utf8ToWide(path);
+    if (bestLetter == 0) return Utf8ToWide(path);
     std::string rest = path.substr(bestFolder == "/" ? 1 : bestFolder.size());
-    if (!rest.empty() && rest[0] == '/')
-        rest.erase(0, 1);
+    if (!rest.empty() && rest[0] == '/') rest.erase(0, 1);
     std::wstring result = std::wstring(1, bestLetter) + L":\\" + Utf8ToWide(rest);
     for (auto& c : result)
-        if (c == L'/')
-            c = L'\\';
+        if (c == L'/') c = L'\\';
     return result;
 }
 
@@ -152,16 +143,24 @@ gboolean OnWaitTimeout(gpointer fired)
 
 GtkHost::GtkHost() = default;
 
-void GtkHost::AddWindow(NativeWindow* window) { windows_.insert(window); }
+void GtkHost::AddWindow(NativeWindow* window)
+{
+    windows_.insert(window);
+}
 
-void GtkHost::RemoveWindow(NativeWindow* window) { windows_.erase(window); }
+void GtkHost::RemoveWindow(NativeWindow* window)
+{
+    windows_.erase(window);
+}
 
-bool GtkHost::IsLive(NativeWindow* window) const { return windows_.count(window) != 0; }
+bool GtkHost::IsLive(NativeWindow* window) const
+{
+    return windows_.count(window) != 0;
+}
 
 std::unique_ptr<GtkHost> GtkHost::Create()
 {
-    if (!gtk_init_check(nullptr, nullptr))
-        return nullptr;
+    if (!gtk_init_check(nullptr, nullptr)) return nullptr;
     std::unique_ptr<GtkHost> host(new GtkHost);
     SetHost(host.get());
     return host;
@@ -172,21 +171,17 @@ GtkHost::~GtkHost()
     // Open boxes close with their close answer; their waiting callers go on.
     std::set<GtkWidget*> dialogs;
     dialogs.swap(dialogs_);
-    for (GtkWidget* dialog : dialogs)
-        gtk_widget_destroy(dialog);
+    for (GtkWidget* dialog : dialogs) gtk_widget_destroy(dialog);
     std::vector<std::shared_ptr<PendingBox>> boxes;
     {
         std::lock_guard<std::mutex> lock(boxesMutex_);
         boxes.swap(boxes_);
     }
-    for (auto& box : boxes)
-        box->Answer(id::Cancel);
+    for (auto& box : boxes) box->Answer(id::Cancel);
     MessageQueue::Get().Reset();
-    if (GetHost() == this)
-        SetHost(nullptr);
+    if (GetHost() == this) SetHost(nullptr);
     // Let GTK finish what the destroyed windows left (unmaps, frees) before the display is idle.
-    for (int i = 0; i < 100 && g_main_context_iteration(nullptr, FALSE); ++i) {
-    }
+    for (int i = 0; i < 100 && g_main_context_iteration(nullptr, FALSE); ++i) {}
 }
 
 std::unique_ptr<NativeWindow> GtkHost::CreateNativeWindow(const NativeWindowParams& params, NativeWindowSink& sink)
@@ -207,28 +202,32 @@ void GtkHost::WaitForWork(std::int64_t timeoutMs)
         // Only what is ready now.
     } else {
         if (timeoutMs > 0)
-            source = g_timeout_add_full(G_PRIORITY_DEFAULT, static_cast<guint>(std::min<std::int64_t>(timeoutMs, INT_MAX)),
-                                        OnWaitTimeout, &fired, nullptr);
+            source =
+                g_timeout_add_full(G_PRIORITY_DEFAULT, static_cast<guint>(std::min<std::int64_t>(timeoutMs, INT_MAX)),
+                                   OnWaitTimeout, &fired, nullptr);
         // Returns after dispatching something, after the time-out, or when Wake() interrupts the poll.
         g_main_context_iteration(nullptr, TRUE);
     }
     // Whatever else is ready (input, redraws), without blocking; bounded so a flood cannot starve
     // the kit's queue.
-    for (int i = 0; i < 64 && g_main_context_iteration(nullptr, FALSE); ++i) {
-    }
-    if (source && !fired)
-        g_source_remove(source);
+    for (int i = 0; i < 64 && g_main_context_iteration(nullptr, FALSE); ++i) {}
+    if (source && !fired) g_source_remove(source);
 }
 
-void GtkHost::Wake() { g_main_context_wakeup(nullptr); }
+void GtkHost::Wake()
+{
+    g_main_context_wakeup(nullptr);
+}
 
-std::int64_t GtkHost::NowMs() const { return g_get_monotonic_time() / 1000; }
+std::int64_t GtkHost::NowMs() const
+{
+    return g_get_monotonic_time() / 1000;
+}
 
 Rect GtkHost::GetWorkArea() const
 {
     GdkMonitor* monitor = PrimaryMonitor();
-    if (!monitor)
-        return {0, 0, 1024, 768};
+    if (!monitor) return {0, 0, 1024, 768};
     GdkRectangle r;
     gdk_monitor_get_workarea(monitor, &r);
     return {r.x, r.y, r.x + r.width, r.y + r.height};
@@ -237,8 +236,7 @@ Rect GtkHost::GetWorkArea() const
 Size GtkHost::GetScreenSize() const
 {
     GdkMonitor* monitor = PrimaryMonitor();
-    if (!monitor)
-        return {1024, 768};
+    if (!monitor) return {1024, 768};
     GdkRectangle r;
     gdk_monitor_get_geometry(monitor, &r);
     return {r.width, r.height};
@@ -255,15 +253,12 @@ void GtkHost::RunNested(Pred finished)
 {
     MessageQueue& queue = MessageQueue::Get();
     while (!finished()) {
-        if (queue.ProcessPending() > 0)
-            continue;
-        if (finished())
-            break;
+        if (queue.ProcessPending() > 0) continue;
+        if (finished()) break;
         std::int64_t timeout = -1;
         if (!queue.IsQuitPending()) {
             std::int64_t next = queue.NextTimerDue();
-            if (next >= 0)
-                timeout = std::max<std::int64_t>(0, next - NowMs());
+            if (next >= 0) timeout = std::max<std::int64_t>(0, next - NowMs());
         }
         WaitForWork(timeout);
     }
@@ -271,16 +266,14 @@ void GtkHost::RunNested(Pred finished)
 
 void GtkHost::OpenMessageDialog(const std::shared_ptr<PendingBox>& box)
 {
-    if (box->owner && !IsLive(box->owner))
-        box->owner = nullptr;
+    if (box->owner && !IsLive(box->owner)) box->owner = nullptr;
     GtkWindow* parent = box->owner ? ToplevelOf(box->owner) : nullptr;
     GtkWidget* dialog = gtk_message_dialog_new(parent, GTK_DIALOG_DESTROY_WITH_PARENT, MessageTypeOf(box->type),
                                                GTK_BUTTONS_NONE, "%s", WideToUtf8(box->text).c_str());
     gtk_window_set_title(GTK_WINDOW(dialog), WideToUtf8(box->caption).c_str());
     gtk_window_set_position(GTK_WINDOW(dialog), parent ? GTK_WIN_POS_CENTER_ON_PARENT : GTK_WIN_POS_CENTER);
     gtk_window_set_keep_above(GTK_WINDOW(dialog), TRUE);
-    for (const auto& button : ButtonsOf(box->type))
-        gtk_dialog_add_button(GTK_DIALOG(dialog), button.label, button.id);
+    for (const auto& button : ButtonsOf(box->type)) gtk_dialog_add_button(GTK_DIALOG(dialog), button.label, button.id);
 
     // The owner is disabled while the box is up, as the system's modal box does.
     struct Answer {
@@ -289,8 +282,7 @@ void GtkHost::OpenMessageDialog(const std::shared_ptr<PendingBox>& box)
         NativeWindow* disabledOwner;
         void Finish(int value)
         {
-            if (disabledOwner && host->IsLive(disabledOwner))
-                disabledOwner->Enable(true);
+            if (disabledOwner && host->IsLive(disabledOwner)) disabledOwner->Enable(true);
             disabledOwner = nullptr;
             box->owner = nullptr;
             host->ForgetBox(box);
@@ -322,8 +314,7 @@ void GtkHost::OpenMessageDialog(const std::shared_ptr<PendingBox>& box)
     gtk_window_present(GTK_WINDOW(dialog));
 }
 
-int GtkHost::SystemMessageBox(NativeWindow* owner, const std::wstring& text, const std::wstring& caption,
-                              unsigned type)
+int GtkHost::SystemMessageBox(NativeWindow* owner, const std::wstring& text, const std::wstring& caption, unsigned type)
 {
     auto box = std::make_shared<PendingBox>();
     box->text = text;
@@ -360,8 +351,7 @@ void GtkHost::ForgetBox(const std::shared_ptr<PendingBox>& box)
     }
 }
 
-bool GtkHost::BrowseForFolder(NativeWindow* owner, const std::wstring& title, unsigned flags,
-                              std::wstring& chosenPath)
+bool GtkHost::BrowseForFolder(NativeWindow* owner, const std::wstring& title, unsigned flags, std::wstring& chosenPath)
 {
     if (!MessageQueue::Get().IsUiThread()) {
         Log(LogLevel::Error, L"BrowseForFolder called outside the UI thread");
@@ -369,22 +359,20 @@ bool GtkHost::BrowseForFolder(NativeWindow* owner, const std::wstring& title, un
     }
     GtkWindow* parent = ToplevelOf(owner);
     const std::string heading = title.empty() ? std::string("Browse For Folder") : WideToUtf8(title);
-    GtkWidget* dialog = gtk_file_chooser_dialog_new(heading.c_str(), parent, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER,
-                                                    "_Cancel", GTK_RESPONSE_CANCEL, "_OK", GTK_RESPONSE_ACCEPT,
-                                                    nullptr);
+    GtkWidget* dialog =
+        gtk_file_chooser_dialog_new(heading.c_str(), parent, GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER, "_Cancel",
+                                    GTK_RESPONSE_CANCEL, "_OK", GTK_RESPONSE_ACCEPT, nullptr);
     GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
     gtk_file_chooser_set_local_only(chooser, TRUE);
     gtk_file_chooser_set_create_folders(chooser, (flags & bif::NewDialogStyle) ? TRUE : FALSE);
     std::string start = platform::fileSystem().hostPath(browseStart_.empty() ? std::wstring(L"C:\\") : browseStart_);
-    if (!start.empty())
-        gtk_file_chooser_set_current_folder(chooser, start.c_str());
+    if (!start.empty()) gtk_file_chooser_set_current_folder(chooser, start.c_str());
     gtk_window_set_position(GTK_WINDOW(dialog), parent ? GTK_WIN_POS_CENTER_ON_PARENT : GTK_WIN_POS_CENTER);
 
     gtk_window_set_destroy_with_parent(GTK_WINDOW(dialog), TRUE);
 
     bool ownerWasEnabled = owner && owner->IsEnabled();
-    if (ownerWasEnabled)
-        owner->Enable(false);
+    if (ownerWasEnabled) owner->Enable(false);
     struct State {
         gint response = GTK_RESPONSE_NONE;
         bool answered = false;
@@ -416,14 +404,11 @@ bool GtkHost::BrowseForFolder(NativeWindow* owner, const std::wstring& title, un
         }
     }
     g_signal_handlers_disconnect_by_data(dialog, &state);
-    if (!state.destroyed)
-        gtk_widget_destroy(dialog);
+    if (!state.destroyed) gtk_widget_destroy(dialog);
     g_object_unref(dialog);
     if (owner && IsLive(owner)) {
-        if (ownerWasEnabled)
-            owner->Enable(true);
-        if (owner->IsVisible())
-            owner->Activate();
+        if (ownerWasEnabled) owner->Enable(true);
+        if (owner->IsVisible()) owner->Activate();
     }
     return chosen;
 }

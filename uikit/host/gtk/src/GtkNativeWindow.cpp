@@ -15,14 +15,10 @@ namespace {
 // GDK key values to the virtual-key codes the kit speaks; 0 for keys it has no use for.
 unsigned VirtualKey(guint keyval)
 {
-    if (keyval >= GDK_KEY_a && keyval <= GDK_KEY_z)
-        return static_cast<unsigned>('A' + (keyval - GDK_KEY_a));
-    if (keyval >= GDK_KEY_A && keyval <= GDK_KEY_Z)
-        return static_cast<unsigned>('A' + (keyval - GDK_KEY_A));
-    if (keyval >= GDK_KEY_0 && keyval <= GDK_KEY_9)
-        return static_cast<unsigned>('0' + (keyval - GDK_KEY_0));
-    if (keyval >= GDK_KEY_F1 && keyval <= GDK_KEY_F12)
-        return 0x70u + static_cast<unsigned>(keyval - GDK_KEY_F1);
+    if (keyval >= GDK_KEY_a && keyval <= GDK_KEY_z) return static_cast<unsigned>('A' + (keyval - GDK_KEY_a));
+    if (keyval >= GDK_KEY_A && keyval <= GDK_KEY_Z) return static_cast<unsigned>('A' + (keyval - GDK_KEY_A));
+    if (keyval >= GDK_KEY_0 && keyval <= GDK_KEY_9) return static_cast<unsigned>('0' + (keyval - GDK_KEY_0));
+    if (keyval >= GDK_KEY_F1 && keyval <= GDK_KEY_F12) return 0x70u + static_cast<unsigned>(keyval - GDK_KEY_F1);
     switch (keyval) {
     case GDK_KEY_BackSpace: return key::Back;
     case GDK_KEY_Tab:
@@ -66,12 +62,9 @@ unsigned VirtualKey(guint keyval)
 LParam KeyMods(guint state)
 {
     LParam mods = 0;
-    if (state & GDK_SHIFT_MASK)
-        mods |= keymod::Shift;
-    if (state & GDK_CONTROL_MASK)
-        mods |= keymod::Control;
-    if (state & GDK_MOD1_MASK)
-        mods |= keymod::Alt;
+    if (state & GDK_SHIFT_MASK) mods |= keymod::Shift;
+    if (state & GDK_CONTROL_MASK) mods |= keymod::Control;
+    if (state & GDK_MOD1_MASK) mods |= keymod::Alt;
     return mods;
 }
 
@@ -92,14 +85,38 @@ const char* CursorName(CursorKind kind)
 bool EdgeOfHit(LResult hit, GdkWindowEdge* edge, CursorKind* cursor)
 {
     switch (hit) {
-    case hit::Left: *edge = GDK_WINDOW_EDGE_WEST; *cursor = CursorKind::SizeWE; return true;
-    case hit::Right: *edge = GDK_WINDOW_EDGE_EAST; *cursor = CursorKind::SizeWE; return true;
-    case hit::Top: *edge = GDK_WINDOW_EDGE_NORTH; *cursor = CursorKind::SizeNS; return true;
-    case hit::Bottom: *edge = GDK_WINDOW_EDGE_SOUTH; *cursor = CursorKind::SizeNS; return true;
-    case hit::TopLeft: *edge = GDK_WINDOW_EDGE_NORTH_WEST; *cursor = CursorKind::SizeNWSE; return true;
-    case hit::BottomRight: *edge = GDK_WINDOW_EDGE_SOUTH_EAST; *cursor = CursorKind::SizeNWSE; return true;
-    case hit::TopRight: *edge = GDK_WINDOW_EDGE_NORTH_EAST; *cursor = CursorKind::SizeNESW; return true;
-    case hit::BottomLeft: *edge = GDK_WINDOW_EDGE_SOUTH_WEST; *cursor = CursorKind::SizeNESW; return true;
+    case hit::Left:
+        *edge = GDK_WINDOW_EDGE_WEST;
+        *cursor = CursorKind::SizeWE;
+        return true;
+    case hit::Right:
+        *edge = GDK_WINDOW_EDGE_EAST;
+        *cursor = CursorKind::SizeWE;
+        return true;
+    case hit::Top:
+        *edge = GDK_WINDOW_EDGE_NORTH;
+        *cursor = CursorKind::SizeNS;
+        return true;
+    case hit::Bottom:
+        *edge = GDK_WINDOW_EDGE_SOUTH;
+        *cursor = CursorKind::SizeNS;
+        return true;
+    case hit::TopLeft:
+        *edge = GDK_WINDOW_EDGE_NORTH_WEST;
+        *cursor = CursorKind::SizeNWSE;
+        return true;
+    case hit::BottomRight:
+        *edge = GDK_WINDOW_EDGE_SOUTH_EAST;
+        *cursor = CursorKind::SizeNWSE;
+        return true;
+    case hit::TopRight:
+        *edge = GDK_WINDOW_EDGE_NORTH_EAST;
+        *cursor = CursorKind::SizeNESW;
+        return true;
+    case hit::BottomLeft:
+        *edge = GDK_WINDOW_EDGE_SOUTH_WEST;
+        *cursor = CursorKind::SizeNESW;
+        return true;
     default: return false;
     }
 }
@@ -155,7 +172,10 @@ cairo_region_t* AlphaRegion(cairo_surface_t* picture, Size size, int scale)
 }  // namespace
 
 GtkNativeWindow::GtkNativeWindow(GtkHost& host, const NativeWindowParams& params, NativeWindowSink& sink)
-    : host_(host), sink_(&sink), className_(params.className), rect_(params.rect)
+    : host_(host),
+      sink_(&sink),
+      className_(params.className),
+      rect_(params.rect)
 {
     host_.AddWindow(this);
     rect_.right = rect_.left + std::max(1, rect_.Width());
@@ -229,16 +249,13 @@ GtkNativeWindow::~GtkNativeWindow()
             window_ = nullptr;
         }
     }
-    if (tip_)
-        gtk_widget_destroy(tip_);
+    if (tip_) gtk_widget_destroy(tip_);
     if (im_) {
         g_signal_handlers_disconnect_by_data(im_, this);
         g_object_unref(im_);
     }
-    if (picture_)
-        cairo_surface_destroy(picture_);
-    if (shape_)
-        cairo_region_destroy(shape_);
+    if (picture_) cairo_surface_destroy(picture_);
+    if (shape_) cairo_region_destroy(shape_);
 }
 
 LResult GtkNativeWindow::Send(unsigned message, WParam wParam, LParam lParam)
@@ -248,16 +265,14 @@ LResult GtkNativeWindow::Send(unsigned message, WParam wParam, LParam lParam)
 
 void GtkNativeWindow::Destroy()
 {
-    if (destroyed_)
-        return;
+    if (destroyed_) return;
     destroyed_ = true;
     Send(msg::Destroy, 0, 0);
     if (window_) {
         GtkWidget* w = window_;
         window_ = nullptr;
         g_signal_handlers_disconnect_by_data(w, this);
-        if (im_)
-            gtk_im_context_set_client_window(im_, nullptr);
+        if (im_) gtk_im_context_set_client_window(im_, nullptr);
         gtk_widget_destroy(w);
     }
     FinishDestroy();
@@ -273,8 +288,7 @@ void GtkNativeWindow::FinishDestroy()
     }
     NativeWindowSink* sink = sink_;
     sink_ = nullptr;
-    if (sink)
-        sink->OnNativeMessage(msg::NcDestroy, 0, 0);
+    if (sink) sink->OnNativeMessage(msg::NcDestroy, 0, 0);
 }
 
 void GtkNativeWindow::OnDestroySignal(GtkWidget*, gpointer self)
@@ -282,8 +296,7 @@ void GtkNativeWindow::OnDestroySignal(GtkWidget*, gpointer self)
     // GTK took the window down by itself (the display went away): the kit hears of it as usual.
     auto* me = static_cast<GtkNativeWindow*>(self);
     me->window_ = nullptr;
-    if (me->destroyed_)
-        return;
+    if (me->destroyed_) return;
     me->destroyed_ = true;
     me->Send(msg::Destroy, 0, 0);
     me->FinishDestroy();
@@ -291,8 +304,7 @@ void GtkNativeWindow::OnDestroySignal(GtkWidget*, gpointer self)
 
 void GtkNativeWindow::Show(ShowCommand command)
 {
-    if (!window_)
-        return;
+    if (!window_) return;
     GtkWindow* w = GTK_WINDOW(window_);
     switch (command) {
     case ShowCommand::Hide:
@@ -303,15 +315,12 @@ void GtkNativeWindow::Show(ShowCommand command)
     case ShowCommand::Show:
     case ShowCommand::ShowNoActivate:
     case ShowCommand::Restore:
-        if (minimized_ || command == ShowCommand::Restore)
-            gtk_window_deiconify(w);
+        if (minimized_ || command == ShowCommand::Restore) gtk_window_deiconify(w);
         minimized_ = false;
         gtk_window_move(w, rect_.left, rect_.top);
-        if (command == ShowCommand::ShowNoActivate)
-            gtk_window_set_focus_on_map(w, FALSE);
+        if (command == ShowCommand::ShowNoActivate) gtk_window_set_focus_on_map(w, FALSE);
         gtk_widget_show(window_);
-        if (command != ShowCommand::ShowNoActivate)
-            gtk_window_present(w);
+        if (command != ShowCommand::ShowNoActivate) gtk_window_present(w);
         gtk_window_set_focus_on_map(w, TRUE);
         visible_ = true;
         break;
@@ -335,15 +344,13 @@ void GtkNativeWindow::Move(const Rect& screenRect)
         if (resized) {
             gtk_window_resize(GTK_WINDOW(window_), r.Width(), r.Height());
             pendingSizes_.push_back({r.Width(), r.Height()});
-            if (pendingSizes_.size() > 16)
-                pendingSizes_.erase(pendingSizes_.begin());
+            if (pendingSizes_.size() > 16) pendingSizes_.erase(pendingSizes_.begin());
         }
     }
     if (resized) {
         UpdateShape();
         kitDirty_ = {0, 0, r.Width(), r.Height()};
-        if (window_)
-            gtk_widget_queue_draw(window_);
+        if (window_) gtk_widget_queue_draw(window_);
         // As the system does inside SetWindowPos: the kit hears of the new size at once.
         Send(msg::Size, size::Restored, MakeLParam(r.Width(), r.Height()));
     }
@@ -351,34 +358,28 @@ void GtkNativeWindow::Move(const Rect& screenRect)
 
 void GtkNativeWindow::SetTitle(const std::wstring& title)
 {
-    if (window_)
-        gtk_window_set_title(GTK_WINDOW(window_), WideToUtf8(title).c_str());
+    if (window_) gtk_window_set_title(GTK_WINDOW(window_), WideToUtf8(title).c_str());
 }
 
 void GtkNativeWindow::Activate()
 {
-    if (window_ && visible_)
-        gtk_window_present(GTK_WINDOW(window_));
+    if (window_ && visible_) gtk_window_present(GTK_WINDOW(window_));
 }
 
 void GtkNativeWindow::Invalidate(const Rect& rect)
 {
     Rect r = rect.Intersect({0, 0, rect_.Width(), rect_.Height()});
-    if (r.IsEmpty())
-        return;
+    if (r.IsEmpty()) return;
     kitDirty_ = kitDirty_.Union(r);
-    if (window_)
-        gtk_widget_queue_draw_area(window_, r.left, r.top, r.Width(), r.Height());
+    if (window_) gtk_widget_queue_draw_area(window_, r.left, r.top, r.Width(), r.Height());
 }
 
 bool GtkNativeWindow::EnsurePicture()
 {
     const Size size{rect_.Width(), rect_.Height()};
     const int scale = window_ ? std::max(1, gtk_widget_get_scale_factor(window_)) : 1;
-    if (picture_ && pictureSize_ == size && pictureScale_ == scale)
-        return true;
-    if (picture_)
-        cairo_surface_destroy(picture_);
+    if (picture_ && pictureSize_ == size && pictureScale_ == scale) return true;
+    if (picture_) cairo_surface_destroy(picture_);
     picture_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size.cx * scale, size.cy * scale);
     if (cairo_surface_status(picture_) != CAIRO_STATUS_SUCCESS) {
         cairo_surface_destroy(picture_);
@@ -407,25 +408,21 @@ void GtkNativeWindow::PaintKit(const Rect& dirty)
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
     {
         CairoCanvas canvas(cr, pictureSize_);
-        if (sink_)
-            sink_->OnNativePaint(canvas, dirty);
+        if (sink_) sink_->OnNativePaint(canvas, dirty);
     }
     cairo_destroy(cr);
-    if (transparent_ && !rgba_)
-        UpdateShape();
+    if (transparent_ && !rgba_) UpdateShape();
 }
 
 gboolean GtkNativeWindow::OnDraw(GtkWidget* widget, cairo_t* cr, gpointer self)
 {
     auto* me = static_cast<GtkNativeWindow*>(self);
-    if (!me->sink_ || !me->EnsurePicture())
-        return TRUE;
+    if (!me->sink_ || !me->EnsurePicture()) return TRUE;
     if (!me->kitDirty_.IsEmpty()) {
         Rect dirty = me->kitDirty_;
         me->kitDirty_ = Rect();
         me->PaintKit(dirty);
-        if (!me->picture_)
-            return TRUE;
+        if (!me->picture_) return TRUE;
     }
     cairo_save(cr);
     if (me->rgba_) {
@@ -442,26 +439,22 @@ gboolean GtkNativeWindow::OnDraw(GtkWidget* widget, cairo_t* cr, gpointer self)
 
 void GtkNativeWindow::DrawNow(const std::function<void(Canvas&)>& draw)
 {
-    if (!EnsurePicture() || !draw)
-        return;
+    if (!EnsurePicture() || !draw) return;
     cairo_t* cr = cairo_create(picture_);
     {
         CairoCanvas canvas(cr, pictureSize_);
         draw(canvas);
     }
     cairo_destroy(cr);
-    if (window_)
-        gtk_widget_queue_draw(window_);
+    if (window_) gtk_widget_queue_draw(window_);
 }
 
 void GtkNativeWindow::UpdateShape()
 {
-    if (!window_)
-        return;
+    if (!window_) return;
     const Size size{rect_.Width(), rect_.Height()};
     cairo_region_t* region = nullptr;
-    if (transparent_ && !rgba_ && picture_ && pictureSize_ == size)
-        region = AlphaRegion(picture_, size, pictureScale_);
+    if (transparent_ && !rgba_ && picture_ && pictureSize_ == size) region = AlphaRegion(picture_, size, pictureScale_);
     if (roundCorner_.cx > 0 && roundCorner_.cy > 0) {
         cairo_region_t* round = RoundRegion(size, roundCorner_);
         if (region) {
@@ -471,14 +464,12 @@ void GtkNativeWindow::UpdateShape()
             region = round;
         }
     }
-    if (!region && !shape_)
-        return;
+    if (!region && !shape_) return;
     if (region && shape_ && cairo_region_equal(region, shape_)) {
         cairo_region_destroy(region);
         return;
     }
-    if (shape_)
-        cairo_region_destroy(shape_);
+    if (shape_) cairo_region_destroy(shape_);
     shape_ = region;
     gtk_widget_shape_combine_region(window_, shape_);
 }
@@ -504,21 +495,17 @@ void GtkNativeWindow::SetTransparent(bool transparent)
         }
     }
     kitDirty_ = {0, 0, rect_.Width(), rect_.Height()};
-    if (window_)
-        gtk_widget_queue_draw(window_);
+    if (window_) gtk_widget_queue_draw(window_);
 }
 
 void GtkNativeWindow::SetCursor(CursorKind cursor)
 {
-    if (cursorSet_ && cursor == cursor_)
-        return;
-    if (!window_ || !gtk_widget_get_realized(window_))
-        return;
+    if (cursorSet_ && cursor == cursor_) return;
+    if (!window_ || !gtk_widget_get_realized(window_)) return;
     GdkWindow* gdkWindow = gtk_widget_get_window(window_);
     GdkCursor* c = gdk_cursor_new_from_name(gdk_window_get_display(gdkWindow), CursorName(cursor));
     gdk_window_set_cursor(gdkWindow, c);
-    if (c)
-        g_object_unref(c);
+    if (c) g_object_unref(c);
     cursor_ = cursor;
     cursorSet_ = true;
 }
@@ -526,8 +513,7 @@ void GtkNativeWindow::SetCursor(CursorKind cursor)
 void GtkNativeWindow::ShowToolTip(const std::wstring& text, const Rect& anchor)
 {
     if (text.empty() || !window_ || !visible_) {
-        if (tip_)
-            gtk_widget_hide(tip_);
+        if (tip_) gtk_widget_hide(tip_);
         return;
     }
     if (!tip_) {
@@ -550,14 +536,10 @@ void GtkNativeWindow::ShowToolTip(const std::wstring& text, const Rect& anchor)
 std::uintptr_t GtkNativeWindow::MouseKeys(unsigned state) const
 {
     std::uintptr_t keys = 0;
-    if (state & GDK_BUTTON1_MASK)
-        keys |= mk::LButton;
-    if (state & GDK_BUTTON3_MASK)
-        keys |= mk::RButton;
-    if (state & GDK_SHIFT_MASK)
-        keys |= mk::Shift;
-    if (state & GDK_CONTROL_MASK)
-        keys |= mk::Control;
+    if (state & GDK_BUTTON1_MASK) keys |= mk::LButton;
+    if (state & GDK_BUTTON3_MASK) keys |= mk::RButton;
+    if (state & GDK_SHIFT_MASK) keys |= mk::Shift;
+    if (state & GDK_CONTROL_MASK) keys |= mk::Control;
     return keys;
 }
 
@@ -603,8 +585,7 @@ gboolean GtkNativeWindow::OnButton(GtkWidget*, GdkEventButton* event, gpointer s
 gboolean GtkNativeWindow::OnMotion(GtkWidget*, GdkEventMotion* event, gpointer self)
 {
     auto* me = static_cast<GtkNativeWindow*>(self);
-    if (!me->sink_ || !me->enabled_)
-        return TRUE;
+    if (!me->sink_ || !me->enabled_) return TRUE;
     const int x = static_cast<int>(std::floor(event->x));
     const int y = static_cast<int>(std::floor(event->y));
     me->Send(msg::MouseMove, me->MouseKeys(event->state), MakeLParam(x, y));
@@ -613,8 +594,7 @@ gboolean GtkNativeWindow::OnMotion(GtkWidget*, GdkEventMotion* event, gpointer s
         LResult where = me->Send(msg::NcHitTest, 0, MakeLParam(me->rect_.left + x, me->rect_.top + y));
         GdkWindowEdge edge;
         CursorKind cursor;
-        if (EdgeOfHit(where, &edge, &cursor))
-            me->SetCursor(cursor);
+        if (EdgeOfHit(where, &edge, &cursor)) me->SetCursor(cursor);
     }
     return TRUE;
 }
@@ -622,16 +602,14 @@ gboolean GtkNativeWindow::OnMotion(GtkWidget*, GdkEventMotion* event, gpointer s
 gboolean GtkNativeWindow::OnCrossing(GtkWidget*, GdkEventCrossing* event, gpointer self)
 {
     auto* me = static_cast<GtkNativeWindow*>(self);
-    if (event->type == GDK_LEAVE_NOTIFY && event->detail != GDK_NOTIFY_INFERIOR)
-        me->Send(msg::MouseLeave, 0, 0);
+    if (event->type == GDK_LEAVE_NOTIFY && event->detail != GDK_NOTIFY_INFERIOR) me->Send(msg::MouseLeave, 0, 0);
     return FALSE;
 }
 
 gboolean GtkNativeWindow::OnScroll(GtkWidget*, GdkEventScroll* event, gpointer self)
 {
     auto* me = static_cast<GtkNativeWindow*>(self);
-    if (!me->sink_ || !me->enabled_)
-        return TRUE;
+    if (!me->sink_ || !me->enabled_) return TRUE;
     int delta = 0;
     switch (event->direction) {
     case GDK_SCROLL_UP: delta = 120; break;
@@ -639,8 +617,7 @@ gboolean GtkNativeWindow::OnScroll(GtkWidget*, GdkEventScroll* event, gpointer s
     case GDK_SCROLL_SMOOTH: delta = static_cast<int>(std::lround(-event->delta_y * 120.0)); break;
     default: break;
     }
-    if (delta == 0)
-        return TRUE;
+    if (delta == 0) return TRUE;
     const LParam keys = static_cast<LParam>(me->MouseKeys(event->state));
     me->Send(msg::MouseWheel, static_cast<WParam>(MakeLParam(static_cast<int>(keys), delta)),
              MakeLParam(static_cast<int>(std::floor(event->x)), static_cast<int>(std::floor(event->y))));
@@ -651,18 +628,15 @@ void GtkNativeWindow::CommitText(const std::string& utf8)
 {
     glong count = 0;
     gunichar* chars = g_utf8_to_ucs4(utf8.c_str(), -1, nullptr, &count, nullptr);
-    if (!chars)
-        return;
-    for (glong i = 0; i < count && sink_; ++i)
-        Send(msg::Char, static_cast<WParam>(chars[i]), 0);
+    if (!chars) return;
+    for (glong i = 0; i < count && sink_; ++i) Send(msg::Char, static_cast<WParam>(chars[i]), 0);
     g_free(chars);
 }
 
 void GtkNativeWindow::OnImCommit(GtkIMContext*, const char* text, gpointer self)
 {
     auto* me = static_cast<GtkNativeWindow*>(self);
-    if (!text)
-        return;
+    if (!text) return;
     if (me->inFilter_)
         me->filtered_ += text;  // delivered after the key's KeyDown, as the system orders them
     else if (me->enabled_)
@@ -672,8 +646,7 @@ void GtkNativeWindow::OnImCommit(GtkIMContext*, const char* text, gpointer self)
 gboolean GtkNativeWindow::OnKey(GtkWidget*, GdkEventKey* event, gpointer self)
 {
     auto* me = static_cast<GtkNativeWindow*>(self);
-    if (!me->sink_ || !me->enabled_)
-        return TRUE;
+    if (!me->sink_ || !me->enabled_) return TRUE;
     const unsigned vk = VirtualKey(event->keyval);
     const LParam mods = KeyMods(event->state);
     // With Ctrl or Alt a key is a command, never text.
@@ -692,20 +665,16 @@ gboolean GtkNativeWindow::OnKey(GtkWidget*, GdkEventKey* event, gpointer self)
                 std::string text;
                 text.swap(me->filtered_);
                 if (!text.empty()) {
-                    if (vk)
-                        me->Send(msg::KeyDown, vk, mods);
+                    if (vk) me->Send(msg::KeyDown, vk, mods);
                     me->CommitText(text);
                 }
                 return TRUE;  // otherwise the input method is composing
             }
         }
-        if (vk)
-            me->Send(msg::KeyDown, vk, mods);
+        if (vk) me->Send(msg::KeyDown, vk, mods);
     } else {
-        if (maybeText && me->im_ && gtk_im_context_filter_keypress(me->im_, event))
-            return TRUE;
-        if (vk)
-            me->Send(msg::KeyUp, vk, mods);
+        if (maybeText && me->im_ && gtk_im_context_filter_keypress(me->im_, event)) return TRUE;
+        if (vk) me->Send(msg::KeyUp, vk, mods);
     }
     return TRUE;
 }
@@ -714,13 +683,11 @@ gboolean GtkNativeWindow::OnFocus(GtkWidget*, GdkEventFocus* event, gpointer sel
 {
     auto* me = static_cast<GtkNativeWindow*>(self);
     if (event->in) {
-        if (me->im_)
-            gtk_im_context_focus_in(me->im_);
+        if (me->im_) gtk_im_context_focus_in(me->im_);
         me->Send(msg::Activate, 1, 0);
         me->Send(msg::SetFocus, 0, 0);
     } else {
-        if (me->im_)
-            gtk_im_context_focus_out(me->im_);
+        if (me->im_) gtk_im_context_focus_out(me->im_);
         if (me->captured_) {
             me->captured_ = false;
             me->Send(msg::CaptureChanged, 0, 0);
@@ -773,18 +740,15 @@ gboolean GtkNativeWindow::OnDelete(GtkWidget*, GdkEvent*, gpointer self)
 {
     // The window manager's close: the kit decides, as with the system close command.
     auto* me = static_cast<GtkNativeWindow*>(self);
-    if (me->enabled_)
-        me->Send(msg::SysCommand, sc::Close, 0);
+    if (me->enabled_) me->Send(msg::SysCommand, sc::Close, 0);
     return TRUE;
 }
 
 void GtkNativeWindow::OnRealize(GtkWidget* widget, gpointer self)
 {
     auto* me = static_cast<GtkNativeWindow*>(self);
-    if (me->im_)
-        gtk_im_context_set_client_window(me->im_, gtk_widget_get_window(widget));
-    if (me->shape_)
-        gtk_widget_shape_combine_region(widget, me->shape_);
+    if (me->im_) gtk_im_context_set_client_window(me->im_, gtk_widget_get_window(widget));
+    if (me->shape_) gtk_widget_shape_combine_region(widget, me->shape_);
     me->cursorSet_ = false;
 }
 

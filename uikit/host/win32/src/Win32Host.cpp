@@ -17,21 +17,19 @@ namespace uikit {
 
 namespace {
 
-constexpr UINT kWakeMessage = WM_APP + 1;
-constexpr UINT_PTR kPumpTimer = 1;
-constexpr wchar_t kPumpClass[] = L"UIKIT_PUMP_Frame";
+constexpr UINT WakeMessage = WM_APP + 1;
+constexpr UINT_PTR PumpTimer = 1;
+constexpr wchar_t PumpClass[] = L"UIKIT_PUMP_Frame";
 
 ResourceBytes FindModuleResource(const wchar_t* type, unsigned id)
 {
     HMODULE module = GetModuleHandleW(nullptr);
     HRSRC resource = FindResourceW(module, MAKEINTRESOURCEW(id), type);
-    if (!resource)
-        return {};
+    if (!resource) return {};
     HGLOBAL loaded = LoadResource(module, resource);
     const void* data = loaded ? LockResource(loaded) : nullptr;
     const DWORD size = SizeofResource(module, resource);
-    if (!data || size == 0)
-        return {};
+    if (!data || size == 0) return {};
     return {data, static_cast<std::size_t>(size)};
 }
 
@@ -57,11 +55,11 @@ struct Win32Host::Impl {
         MessageQueue& queue = MessageQueue::Get();
         const std::int64_t next = queue.NextTimerDue();
         if (next < 0 || queue.IsQuitPending()) {
-            KillTimer(pump, kPumpTimer);
+            KillTimer(pump, PumpTimer);
             return;
         }
         const std::int64_t delay = std::max<std::int64_t>(1, next - queue.NowMs());
-        SetTimer(pump, kPumpTimer, static_cast<UINT>(std::min<std::int64_t>(delay, 0x7FFFFFFF)), nullptr);
+        SetTimer(pump, PumpTimer, static_cast<UINT>(std::min<std::int64_t>(delay, 0x7FFFFFFF)), nullptr);
     }
 
     static LRESULT CALLBACK PumpProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
@@ -69,12 +67,12 @@ struct Win32Host::Impl {
         // Only loops other than the kit's dispatch to this window: the kit's own wait takes its
         // messages out before dispatching.
         auto* impl = reinterpret_cast<Impl*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-        if (impl && message == kWakeMessage) {
+        if (impl && message == WakeMessage) {
             impl->wakePosted = false;
             impl->RunKitQueue();
             return 0;
         }
-        if (impl && message == WM_TIMER && wParam == kPumpTimer) {
+        if (impl && message == WM_TIMER && wParam == PumpTimer) {
             impl->RunKitQueue();
             return 0;
         }
@@ -84,7 +82,10 @@ struct Win32Host::Impl {
 
 Win32Host::Win32Host() : impl_(new Impl) {}
 
-void Win32Host::InstallResourceLookup() { ResourceRegistry::SetLookup(FindModuleResource); }
+void Win32Host::InstallResourceLookup()
+{
+    ResourceRegistry::SetLookup(FindModuleResource);
+}
 
 std::unique_ptr<Win32Host> Win32Host::Create()
 {
@@ -93,19 +94,17 @@ std::unique_ptr<Win32Host> Win32Host::Create()
     QueryPerformanceFrequency(&impl.frequency);
     WNDCLASSEXW wc = {};
     wc.cbSize = sizeof wc;
-    if (!GetClassInfoExW(GetModuleHandleW(nullptr), kPumpClass, &wc)) {
+    if (!GetClassInfoExW(GetModuleHandleW(nullptr), PumpClass, &wc)) {
         wc = WNDCLASSEXW{};
         wc.cbSize = sizeof wc;
         wc.lpfnWndProc = Impl::PumpProc;
         wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = kPumpClass;
-        if (!RegisterClassExW(&wc))
-            return nullptr;
+        wc.lpszClassName = PumpClass;
+        if (!RegisterClassExW(&wc)) return nullptr;
     }
-    impl.pump = CreateWindowExW(0, kPumpClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr),
-                                nullptr);
-    if (!impl.pump)
-        return nullptr;
+    impl.pump =
+        CreateWindowExW(0, PumpClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, GetModuleHandleW(nullptr), nullptr);
+    if (!impl.pump) return nullptr;
     SetWindowLongPtrW(impl.pump, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&impl));
     // The folder browser's new dialog style needs OLE on this thread.
     impl.oleInitialized = SUCCEEDED(OleInitialize(nullptr));
@@ -119,14 +118,12 @@ std::unique_ptr<Win32Host> Win32Host::Create()
 Win32Host::~Win32Host()
 {
     MessageQueue::Get().Reset();
-    if (GetHost() == this)
-        SetHost(nullptr);
+    if (GetHost() == this) SetHost(nullptr);
     if (impl_->pump) {
         SetWindowLongPtrW(impl_->pump, GWLP_USERDATA, 0);
         DestroyWindow(impl_->pump);
     }
-    if (impl_->oleInitialized)
-        OleUninitialize();
+    if (impl_->oleInitialized) OleUninitialize();
 }
 
 std::unique_ptr<NativeWindow> Win32Host::CreateNativeWindow(const NativeWindowParams& params, NativeWindowSink& sink)
@@ -134,7 +131,10 @@ std::unique_ptr<NativeWindow> Win32Host::CreateNativeWindow(const NativeWindowPa
     return Win32Window::Create(*this, params, sink);
 }
 
-std::unique_ptr<Canvas> Win32Host::CreateBitmapCanvas(Bitmap& target) { return GdiCanvas::ForBitmap(target); }
+std::unique_ptr<Canvas> Win32Host::CreateBitmapCanvas(Bitmap& target)
+{
+    return GdiCanvas::ForBitmap(target);
+}
 
 void Win32Host::WaitForWork(std::int64_t timeoutMs)
 {
@@ -148,10 +148,10 @@ void Win32Host::WaitForWork(std::int64_t timeoutMs)
         if (m.hwnd == impl_->pump && m.hwnd) {
             // Wake-ups and the pump timer matter only to loops of the system; here the kit's loop
             // goes on with its queue when this returns.
-            if (m.message == kWakeMessage)
+            if (m.message == WakeMessage)
                 impl_->wakePosted = false;
             else if (m.message == WM_TIMER)
-                KillTimer(impl_->pump, kPumpTimer);
+                KillTimer(impl_->pump, PumpTimer);
             continue;
         }
         if (m.message == WM_QUIT) {
@@ -165,8 +165,7 @@ void Win32Host::WaitForWork(std::int64_t timeoutMs)
 
 void Win32Host::Wake()
 {
-    if (!impl_->wakePosted.exchange(true) && !PostMessageW(impl_->pump, kWakeMessage, 0, 0))
-        impl_->wakePosted = false;
+    if (!impl_->wakePosted.exchange(true) && !PostMessageW(impl_->pump, WakeMessage, 0, 0)) impl_->wakePosted = false;
 }
 
 std::int64_t Win32Host::NowMs() const
@@ -185,18 +184,19 @@ Rect Win32Host::GetWorkArea() const
     return {r.left, r.top, r.right, r.bottom};
 }
 
-Size Win32Host::GetScreenSize() const { return {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)}; }
+Size Win32Host::GetScreenSize() const
+{
+    return {GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+}
 
 void Win32Host::EnterForeignLoop()
 {
-    if (impl_->foreignDepth++ == 0)
-        impl_->ArmTimer();
+    if (impl_->foreignDepth++ == 0) impl_->ArmTimer();
 }
 
 void Win32Host::LeaveForeignLoop()
 {
-    if (impl_->foreignDepth > 0 && --impl_->foreignDepth == 0)
-        KillTimer(impl_->pump, kPumpTimer);
+    if (impl_->foreignDepth > 0 && --impl_->foreignDepth == 0) KillTimer(impl_->pump, PumpTimer);
 }
 
 int Win32Host::SystemMessageBox(NativeWindow* owner, const std::wstring& text, const std::wstring& caption,
@@ -204,8 +204,7 @@ int Win32Host::SystemMessageBox(NativeWindow* owner, const std::wstring& text, c
 {
     // Other threads run the box in their own loop; an owner is only used on the UI thread, where
     // the window object is known to be alive.
-    if (!MessageQueue::Get().IsUiThread())
-        return MessageBoxW(nullptr, text.c_str(), caption.c_str(), type);
+    if (!MessageQueue::Get().IsUiThread()) return MessageBoxW(nullptr, text.c_str(), caption.c_str(), type);
     auto* window = dynamic_cast<Win32Window*>(owner);
     EnterForeignLoop();
     int result = MessageBoxW(window ? window->Handle() : nullptr, text.c_str(), caption.c_str(), type);
@@ -216,8 +215,7 @@ int Win32Host::SystemMessageBox(NativeWindow* owner, const std::wstring& text, c
 bool Win32Host::BrowseForFolder(NativeWindow* owner, const std::wstring& title, unsigned flags,
                                 std::wstring& chosenPath)
 {
-    if (!MessageQueue::Get().IsUiThread())
-        return false;
+    if (!MessageQueue::Get().IsUiThread()) return false;
     auto* window = dynamic_cast<Win32Window*>(owner);
     wchar_t display[MAX_PATH] = {};
     BROWSEINFOW bi = {};
@@ -228,13 +226,11 @@ bool Win32Host::BrowseForFolder(NativeWindow* owner, const std::wstring& title, 
     EnterForeignLoop();
     PIDLIST_ABSOLUTE chosen = SHBrowseForFolderW(&bi);
     LeaveForeignLoop();
-    if (!chosen)
-        return false;
+    if (!chosen) return false;
     wchar_t path[MAX_PATH] = {};
     const bool ok = SHGetPathFromIDListW(chosen, path) != FALSE;
     CoTaskMemFree(chosen);
-    if (!ok || path[0] == 0)
-        return false;
+    if (!ok || path[0] == 0) return false;
     chosenPath = path;
     return true;
 }

@@ -19,7 +19,8 @@ class Win32Host;
 class Win32Window : public NativeWindow {
 public:
     // nullptr when the system cannot make the window.
-    static std::unique_ptr<Win32Window> Create(Win32Host& host, const NativeWindowParams& params, NativeWindowSink& sink);
+    static std::unique_ptr<Win32Window> Create(Win32Host& host, const NativeWindowParams& params,
+                                               NativeWindowSink& sink);
     ~Win32Window() override;
 
     void Destroy() override;
@@ -57,8 +58,8 @@ private:
     Win32Host& host_;
     NativeWindowSink* sink_;  // nullptr after NcDestroy
     HWND hwnd_ = nullptr;
-    bool ready_ = false;      // creation finished: the kit hears of messages from now on
-    bool tracking_ = false;   // TrackMouseEvent armed for WM_MOUSELEAVE
+    bool ready_ = false;     // creation finished: the kit hears of messages from now on
+    bool tracking_ = false;  // TrackMouseEvent armed for WM_MOUSELEAVE
     wchar_t highSurrogate_ = 0;
     HCURSOR cursor_;
     HWND tip_ = nullptr;

@@ -83,18 +83,18 @@ private:
     bool captured_ = false;
     bool destroyed_ = false;
     bool transparent_ = false;
-    bool rgba_ = false;              // the window has an alpha visual on a composited screen
+    bool rgba_ = false;  // the window has an alpha visual on a composited screen
     Size roundCorner_;
     CursorKind cursor_ = CursorKind::Arrow;
     bool cursorSet_ = false;
-    cairo_surface_t* picture_ = nullptr;   // client area, device pixels
-    Size pictureSize_;                      // logical size the picture was made for
+    cairo_surface_t* picture_ = nullptr;  // client area, device pixels
+    Size pictureSize_;                    // logical size the picture was made for
     int pictureScale_ = 1;
-    std::vector<Size> pendingSizes_;        // sizes asked of GTK whose configure events are still due
-    Rect kitDirty_;                         // union of what the kit invalidated since its last paint
-    cairo_region_t* shape_ = nullptr;       // the shape last applied (transparent and rounded windows)
-    bool inFilter_ = false;                 // a key press is in the input method's filter
-    std::string filtered_;                  // text committed during that filter
+    std::vector<Size> pendingSizes_;   // sizes asked of GTK whose configure events are still due
+    Rect kitDirty_;                    // union of what the kit invalidated since its last paint
+    cairo_region_t* shape_ = nullptr;  // the shape last applied (transparent and rounded windows)
+    bool inFilter_ = false;            // a key press is in the input method's filter
+    std::string filtered_;             // text committed during that filter
 };
 
 }  // namespace uikit
