@@ -89,24 +89,25 @@ struct WindowSearch {
     HWND found;
 };
 
+BOOL CALLBACK MatchVisibleMainWindow(HWND window, LPARAM data)
+{
+    auto* s = reinterpret_cast<WindowSearch*>(data);
+    wchar_t name[64] = {};
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    GetClassNameW(window, name, 64);
+    if (owner == s->processId && std::wcscmp(name, MainWindowClass) == 0 && IsWindowVisible(window)) {
+        s->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
 // The visible main window of a process (nullptr while there is none).
 HWND VisibleMainWindow(DWORD processId)
 {
     WindowSearch search{processId, nullptr};
-    EnumWindows(
-        [](HWND window, LPARAM data) -> BOOL {
-            auto* s = reinterpret_cast<WindowSearch*>(data);
-            wchar_t name[64] = {};
-            DWORD owner = 0;
-            GetWindowThreadProcessId(window, &owner);
-            GetClassNameW(window, name, 64);
-            if (owner == s->processId && std::wcscmp(name, MainWindowClass) == 0 && IsWindowVisible(window)) {
-                s->found = window;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
+    EnumWindows(MatchVisibleMainWindow, reinterpret_cast<LPARAM>(&search));
     return search.found;
 }
 
