@@ -198,25 +198,28 @@ TEST(UrlChoice, DeleteDownloadedFilesRemovesThePackageAndItsTaskFileOnly)
 TEST(UrlChoice, UrlStateIsSharedSafelyBetweenTheInstallAndUiThreads)
 {
     UrlWindow window;
-    constexpr int Rounds = 2000;
-    std::atomic<bool> done{false};
+    constexpr int Reads = 2000;
+    constexpr int AppendEvery = 100;
+    std::atomic<bool> reading{true};
+    std::atomic<int> writes{0};
     std::thread install([&] {
-        for (int i = 0; i < Rounds; ++i) {
+        while (reading) {
+            const int i = writes++;
             window->SetDownloadUrl(L"https://127.0.0.1/setup-" + std::to_wstring(i) + L".exe");
-            if (i % 100 == 0) window->AppendDownloadUrl(L"https://127.0.0.1/page-link.exe");
+            if (i % AppendEvery == 0) window->AppendDownloadUrl(L"https://127.0.0.1/page-link.exe");
         }
-        done = true;
     });
-    size_t reads = 0;
-    while (!done) {
+    // The reads start only once the install thread writes, so the two overlap.
+    while (writes == 0) std::this_thread::yield();
+    for (int i = 0; i < Reads; ++i) {
         const std::wstring url = window->GetDownloadUrl();
-        EXPECT_TRUE(url.empty() || url.rfind(L"https://127.0.0.1/setup-", 0) == 0);
-        reads += window->GetDownloadUrls().size();
+        EXPECT_EQ(url.rfind(L"https://127.0.0.1/setup-", 0), 0u) << url;
+        EXPECT_GE(window->GetDownloadUrls().size(), 2u);
     }
+    reading = false;
     install.join();
-    EXPECT_EQ(window->GetDownloadUrl(), L"https://127.0.0.1/setup-" + std::to_wstring(Rounds - 1) + L".exe");
-    EXPECT_EQ(window->GetDownloadUrls().size(), 2u + Rounds / 100);
-    EXPECT_GE(reads, 0u);
+    EXPECT_EQ(window->GetDownloadUrl(), L"https://127.0.0.1/setup-" + std::to_wstring(writes - 1) + L".exe");
+    EXPECT_EQ(window->GetDownloadUrls().size(), 2u + (writes + AppendEvery - 1) / AppendEvery);
 }
 
 }  // namespace
