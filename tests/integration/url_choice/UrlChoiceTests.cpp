@@ -204,9 +204,10 @@ TEST(UrlChoice, UrlStateIsSharedSafelyBetweenTheInstallAndUiThreads)
     std::atomic<int> writes{0};
     std::thread install([&] {
         while (reading) {
-            const int i = writes++;
+            const int i = writes.load();
             window->SetDownloadUrl(L"https://127.0.0.1/setup-" + std::to_wstring(i) + L".exe");
             if (i % AppendEvery == 0) window->AppendDownloadUrl(L"https://127.0.0.1/page-link.exe");
+            writes = i + 1;
         }
     });
     // The reads start only once the install thread writes, so the two overlap.
