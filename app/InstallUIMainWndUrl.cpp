@@ -199,7 +199,7 @@ void InstallUIMainWnd::ShowSpeedTestProgress(float percent)
     if (handle == uikit::NoWindow) return;
     uikit::MessageQueue::Get().InvokeAsync([this, handle, percent] {
         // The window may have gone while the closure waited in the queue.
-        if (uikit::MessageQueue::Get().FindWindow(handle) != this) return;
+        if (uikit::CWindowWnd::FromHandle(handle) != this) return;
         if (install_label != nullptr) install_label->SetText(PercentText(installLabelFormat, percent));
         if (install_progress != nullptr) install_progress->SetValue(static_cast<int>(percent));
     });
