@@ -154,6 +154,7 @@ TEST(UrlChoice, PageLinkIsTakenOnlyAsAnHttpsUrlWhoseHeaderCheckSucceeds)
         {"no marker", "<a href='" + link + "'>Download</a>", ""},
         {"no closing apostrophe: the link runs to the page's end", "<a data-dl-url='" + link, link},
         {"empty link", "<a data-dl-url=''>", ""},
+        {"marker past the part of the page looked at", std::string(200000, ' ') + "<a data-dl-url='" + link + "'>", ""},
         {"http link refused", "<a data-dl-url='" + plainLink + "'>", ""},
         {"header check failing", "<a data-dl-url='" + refused + "'>", ""},
     };
