@@ -118,16 +118,6 @@ void InstallUIMainWnd::FoldWindow(bool fold)
     GetPaintManager().Invalidate();
 }
 
-void InstallUIMainWnd::SetDownloadUrl(const std::wstring& url)
-{
-    currentDownloadUrl = url;
-}
-
-std::wstring InstallUIMainWnd::GetDownloadUrl()
-{
-    return currentDownloadUrl;
-}
-
 // The Inno Setup form of the installer's command line is the one this build knows.
 bool InstallUIMainWnd::IsInnoSetupInstaller()
 {
@@ -183,7 +173,6 @@ bool InstallUIMainWnd::UpdateDiskSpace(const wchar_t*)
 void InstallUIMainWnd::UpdateDownloadProgress(std::int64_t, std::int64_t, int) {}
 void InstallUIMainWnd::ShowDownloadFailed() {}
 void InstallUIMainWnd::OnCloseClicked() {}
-void InstallUIMainWnd::DeleteDownloadedFiles() {}
 int InstallUIMainWnd::GetSlideMetric(int)
 {
     return 0;

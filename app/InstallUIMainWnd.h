@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -80,8 +81,17 @@ public:
     bool WriteUninstallValue(const wchar_t* name, std::wstring value);
 
     // --- download URL, install start, command line, end page (the install road) ---
+    // Mode 1: the first URL off a CDN; 2: the first CDN URL; any other: the fastest in a speed test.
+    std::wstring checkRemotePath(std::vector<std::wstring> candidates, int mode);
+    std::wstring GetCnetDownloadUrl(std::wstring& link);
+    bool IsRequestTooMuch();
+    bool IncreaseRequestTooMuchTimes();
+    // currentDownloadUrl and the descriptor's downloadUrls are shared by the install thread and the
+    // UI thread: use these rather than the members.
     void SetDownloadUrl(const std::wstring& url);
     std::wstring GetDownloadUrl();
+    std::vector<std::wstring> GetDownloadUrls();
+    void AppendDownloadUrl(const std::wstring& url);
     void DeleteDownloadedFiles();
     bool IsInnoSetupInstaller();
     int CountAnimationFrames();
@@ -164,6 +174,13 @@ private:
 
     int ReadHiddenNumber(const wchar_t* name);
     std::wstring HiddenLabelText(const wchar_t* name);
+
+    // The speed test of one candidate; false when there is no download folder.
+    bool TestDownloadSpeed(const std::wstring& url, bool skipCdn, int index, int count, std::int64_t& bytes);
+    // The install page's label and bar at `percent`, on the UI thread.
+    void ShowSpeedTestProgress(float percent);
+
+    std::mutex downloadUrlMutex_;
 };
 
 // The main window while the install thread downloads; the download driver reports progress to it.
