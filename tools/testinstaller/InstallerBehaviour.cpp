@@ -28,7 +28,7 @@ bool ParseInstallerBehaviour(const std::string& text, InstallerBehaviour* behavi
     behaviour->source = text;
     size_t start = 0;
     while (start <= text.size()) {
-        size_t end = text.find(';', start);
+        size_t end = text.find_first_of(",;", start);
         if (end == std::string::npos) end = text.size();
         std::string item = text.substr(start, end - start);
         while (!item.empty() && (item.back() == '\n' || item.back() == '\r' || item.back() == ' ')) item.pop_back();

@@ -1,4 +1,4 @@
-// What one copy of the test installer does, as "key=value" items separated by ';':
+// What one copy of the test installer does, as "key=value" items separated by ',' or ';':
 //   exit=N       end with exit code N and install nothing
 //   sleep=S      wait S seconds before installing (longer than the setup waits: a time-out)
 //   name=TEXT    the product's name: the uninstall entry "{TEXT}_is1" (NSIS: "TEXT")
@@ -15,7 +15,7 @@ namespace testinstaller {
 // The marker's opening, split so that this text itself never reads as a marker.
 constexpr char MarkerHead[] = "KORVANE-TESTINSTALLER-";
 constexpr char MarkerTail[] = "BEHAVIOUR:";
-constexpr char MarkerEnd[] = ";;";
+constexpr char MarkerEnd[] = "|";
 
 struct InstallerBehaviour {
     int exitCode = 0;

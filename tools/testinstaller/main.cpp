@@ -33,7 +33,7 @@
 // The build's own behaviour, as a marker the image search finds when nothing later overrides it.
 extern "C" const char korvaneBuiltBehaviour[] =
     "KORVANE-TESTINSTALLER-"
-    "BEHAVIOUR:" KORVANE_TESTINSTALLER_BEHAVIOUR ";;";
+    "BEHAVIOUR:" KORVANE_TESTINSTALLER_BEHAVIOUR "|";
 
 namespace {
 

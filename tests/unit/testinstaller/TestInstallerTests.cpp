@@ -58,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(InstallerBehaviour, ReadsItsItemsAndRefusesUnknownOnes)
 {
     testinstaller::InstallerBehaviour b;
-    ASSERT_TRUE(testinstaller::ParseInstallerBehaviour("exit=3;sleep=20;name=Mirelda Pellacor;product=Tool.exe\n", &b));
+    ASSERT_TRUE(testinstaller::ParseInstallerBehaviour("exit=3,sleep=20;name=Mirelda Pellacor;product=Tool.exe\n", &b));
     EXPECT_EQ(b.exitCode, 3);
     EXPECT_EQ(b.sleepSeconds, 20);
     EXPECT_EQ(b.productName, L"Mirelda Pellacor");
@@ -78,7 +78,7 @@ TEST(InstallerBehaviour, TheLastMarkerOfAnImageWins)
 {
     // The build's own marker sits in the program's data; a PE's overlay after it overrides it.
     const std::string marker = std::string(testinstaller::MarkerHead) + testinstaller::MarkerTail;
-    const std::string image = "MZ..." + marker + "ok;;...data..." + marker + "exit=7;;" + std::string(3, '\0');
+    const std::string image = "MZ..." + marker + "ok|...data..." + marker + "exit=7|" + std::string(3, '\0');
     EXPECT_EQ(testinstaller::FindBehaviourMarker(image), "exit=7");
     EXPECT_EQ(testinstaller::FindBehaviourMarker("MZ no marker"), "");
     EXPECT_EQ(testinstaller::FindBehaviourMarker("MZ" + marker + "exit=1"), "");
