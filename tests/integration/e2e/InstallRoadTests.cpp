@@ -145,7 +145,7 @@ std::wstring CopyIntoRoot(const std::string& fixture)
 TEST(InstallRoad, OnlyTheGoodCopiesPassTheSignatureCheck)
 {
     ASSERT_TRUE(platform::trust().addTrustedRoot(roadtest::ReadHostFile(Fixture("ca/ca.pem"))));
-    for (const char* good : {"installer.exe", "installer-fail.exe", "installer-slow.exe"})
+    for (const char* good : {"installer.exe", "installer-fail.exe", "installer-slow.exe", "installer-nostart.exe"})
         EXPECT_TRUE(FuntionImpl::VerifyEmbeddedSignature(CopyIntoRoot(good).c_str())) << good;
     for (const char* refused : {"unsigned.exe", "tampered.exe", "untrusted.exe"})
         EXPECT_FALSE(FuntionImpl::VerifyEmbeddedSignature(CopyIntoRoot(refused).c_str())) << refused;
