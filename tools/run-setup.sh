@@ -39,8 +39,9 @@ if ! cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   tail -n 30 "$build/configure.log"; echo "configuring failed: $build/configure.log"; exit 1
 fi
 
-step "building korvane-setup and korvane-simulator (log: $build/build.log)"
-if ! cmake --build "$build" --target korvane-setup korvane-simulator -j4 >"$build/build.log" 2>&1; then
+step "building korvane-setup, korvane-simulator and the signed test installer (log: $build/build.log)"
+if ! cmake --build "$build" --target korvane-setup korvane-simulator korvane_testinstaller_signed \
+     korvane_testinstaller_shim -j4 >"$build/build.log" 2>&1; then
   tail -n 30 "$build/build.log"; echo "the build failed: $build/build.log"; exit 1
 fi
 
@@ -49,8 +50,10 @@ rm -rf "$state"
 mkdir -p "$state/root" "$state/simulator"
 export KORVANE_ROOT=$state/root
 
-step "starting the maker-services simulator on $base"
-"$build/tools/simulator/korvane-simulator" --port "$port" --out "$state/simulator" >"$state/simulator.log" 2>&1 &
+installer=$build/fixtures/installer/installer.exe
+step "starting the maker-services simulator on $base (serving $installer)"
+"$build/tools/simulator/korvane-simulator" --port "$port" --out "$state/simulator" --installer "$installer" \
+  >"$state/simulator.log" 2>&1 &
 simulator=$!
 trap 'kill "$simulator" 2>/dev/null; wait "$simulator" 2>/dev/null || true' EXIT
 for _ in $(seq 1 100); do
@@ -61,6 +64,8 @@ for _ in $(seq 1 100); do
   sleep 0.1
 done
 
+# The setup starts the signed installer (a PE) through "wine": here the Linux test installer.
+export PATH=$build/tools/testinstaller/wine-shim:$PATH
 screenshot=""
 if [ "$headless" = 1 ]; then
   screenshot=$state/setup.png
@@ -86,4 +91,5 @@ grep -o 'collect GET [0-9]*  .*' "$state/simulator.log" | sed 's/^collect GET [0
 grep -o 'collect POST [0-9]*  .*' "$state/simulator.log" | sed 's/^collect POST [0-9]*  /    /; s/  cd1=.*//' || true
 echo "  all requests: $state/simulator/received.jsonl"
 echo
-echo "The Install button does nothing yet: the download and install road is not built."
+product=$(find "$state/root" -name Ravelmoor.exe -path '*drive_c*' | head -n 1)
+echo "  product installed at: ${product:-nowhere yet}"

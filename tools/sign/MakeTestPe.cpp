@@ -1,5 +1,5 @@
 // Writes a small test PE image, for fixtures made at build time.
-//   korvane-make-test-pe OUT [--pe32plus] [--gui] [--version A.B.C.D] [--exit-code N]
+//   korvane-make-test-pe OUT [--pe32plus] [--gui] [--version A.B.C.D] [--exit-code N] [--overlay TEXT] [--payload BYTES]
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,7 +10,10 @@
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s OUT [--pe32plus] [--gui] [--version A.B.C.D] [--exit-code N]\n", argv[0]);
+        std::fprintf(stderr,
+                     "usage: %s OUT [--pe32plus] [--gui] [--version A.B.C.D] [--exit-code N] [--overlay TEXT] "
+                     "[--payload BYTES]\n",
+                     argv[0]);
         return 2;
     }
     testsupport::TestPeOptions options;
@@ -27,6 +30,10 @@ int main(int argc, char** argv)
             for (int k = 0; k < 4; ++k) options.fileVersion[k] = static_cast<uint16_t>(v[k]);
         } else if (arg == "--exit-code" && i + 1 < argc) {
             options.exitCode = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 0));
+        } else if (arg == "--payload" && i + 1 < argc) {
+            options.payloadSize = static_cast<uint32_t>(std::strtoul(argv[++i], nullptr, 0));
+        } else if (arg == "--overlay" && i + 1 < argc) {
+            options.overlay = argv[++i];
         } else {
             std::fprintf(stderr, "unknown argument %s\n", arg.c_str());
             return 2;

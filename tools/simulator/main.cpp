@@ -1,7 +1,10 @@
 // korvane-simulator: the maker's web services on 127.0.0.1, printing every request it receives.
 //
-//   korvane-simulator [--config FILE] [--port N] [--tls] [--tls-port N] [--out DIR] [--seconds N] [--demo]
+//   korvane-simulator [--config FILE] [--installer FILE] [--port N] [--tls] [--tls-port N] [--out DIR]
+//                     [--seconds N] [--demo]
 //
+// --installer serves that file as the product installer (the installer.* keys of the scenario say
+// how) and makes the descriptor reply name it.
 // Each request is printed as one line and appended as JSON to DIR/received.jsonl (DIR defaults to
 // korvane-simulator in the system's temporary folder). --tls adds an HTTPS listener with a fresh test CA written to DIR/ca.pem; the base
 // URL then is the HTTPS one. --demo sends a short run of requests and events through the service
@@ -38,8 +41,8 @@ void onSignal(int)
 void usage()
 {
     std::fprintf(stderr,
-                 "usage: korvane-simulator [--config FILE] [--port N] [--tls] [--tls-port N] [--out DIR]\n"
-                 "                         [--seconds N] [--demo]\n");
+                 "usage: korvane-simulator [--config FILE] [--installer FILE] [--port N] [--tls] [--tls-port N]\n"
+                 "                         [--out DIR] [--seconds N] [--demo]\n");
 }
 
 // What the setup's first minute looks like to the maker's services.
@@ -69,6 +72,7 @@ void runDemo(const simulator::MakerSimulator& sim)
 int main(int argc, char** argv)
 {
     std::string config;
+    std::string installer;
     std::string out;
     long seconds = 0;
     bool demo = false;
@@ -79,6 +83,8 @@ int main(int argc, char** argv)
         const bool hasValue = i + 1 < argc;
         if (arg == "--config" && hasValue) {
             config = argv[++i];
+        } else if (arg == "--installer" && hasValue) {
+            installer = argv[++i];
         } else if (arg == "--port" && hasValue) {
             options.port = static_cast<std::uint16_t>(std::atoi(argv[++i]));
         } else if (arg == "--tls") {
@@ -108,6 +114,12 @@ int main(int argc, char** argv)
         return 2;
     }
 
+    if (!installer.empty()) {
+        simulator::RouteScenario route = scenario.get("installer");
+        route.file = installer;
+        scenario.set("installer", route);
+    }
+
     std::string caFile;
     testsupport::TestCa ca("Korvane Simulator CA");
     if (options.tls) {
@@ -135,6 +147,10 @@ int main(int argc, char** argv)
         "  exceptions   %s\n",
         sim.baseUrl().c_str(), sim.url("/downloads/service/softwarelog.txt").c_str(), sim.url("/csv").c_str(),
         sim.url("/collect").c_str(), sim.url("/api/exception/send").c_str());
+    if (!sim.installerUrl("main").empty()) {
+        std::printf("  installer    %s (MD5 %s)\n  extra URL    %s\n", sim.installerUrl("main").c_str(),
+                    sim.installerMd5().c_str(), sim.installerUrl("extra").c_str());
+    }
     if (options.tls) std::printf("  test CA      %s\n", caFile.c_str());
     std::printf("  received     %s\n\n", options.recordFile.c_str());
     std::fflush(stdout);

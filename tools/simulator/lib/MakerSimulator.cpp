@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 
 #include "TestHttpServer.h"
+#include "src/MD5.h"
 
 namespace simulator {
 namespace {
@@ -43,6 +45,19 @@ const char DescriptorReply[] =
     "<Process_name>Ravelmoor.exe</Process_name>"
     "<Downloader_type>3</Downloader_type>"
     "</Downloader>";
+
+// The download server's places of one installer file.
+constexpr char InstallerFolder[] = "/downloads/";
+constexpr char ExtraInstallerFolder[] = "/downloads/extra/";
+constexpr char CdnInstallerFolder[] = "/cdn.files/downloads/";
+
+bool readHostFile(const std::string& path, std::string* bytes)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    bytes->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return true;
+}
 
 bool endsWith(const std::string& text, const std::string& tail)
 {
@@ -216,18 +231,131 @@ std::string MakerSimulator::baseUrl() const
 
 void MakerSimulator::setScenario(const SimulatorScenario& scenario)
 {
-    std::lock_guard<std::mutex> lock(mutex_);
-    scenario_ = scenario;
-    seenPerRoute_.clear();
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        scenario_ = scenario;
+        seenPerRoute_.clear();
+    }
+    serveInstaller(scenario.get("installer"));
 }
 
 void MakerSimulator::setRoute(const std::string& route, const RouteScenario& scenario)
 {
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        scenario_.set(route, scenario);
+        seenPerRoute_.erase(std::remove_if(seenPerRoute_.begin(), seenPerRoute_.end(),
+                                           [&](const auto& seen) { return seen.first == route; }),
+                            seenPerRoute_.end());
+    }
+    if (route == "installer") serveInstaller(scenario);
+}
+
+void MakerSimulator::serveInstaller(const RouteScenario& installer)
+{
+    std::string bytes;
+    const bool serve = !installer.file.empty() && readHostFile(installer.file, &bytes);
+    std::string oldName;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        oldName = installer_.file.empty() ? std::string() : installer_.name;
+        installer_ = serve ? installer : RouteScenario();
+        installerSize_ = bytes.size();
+        MD5 md5;
+        md5.update(bytes.data(), bytes.size());
+        installerMd5_ = serve ? md5.hexFinal() : std::string();
+    }
+    for (const char* folder : {InstallerFolder, ExtraInstallerFolder, CdnInstallerFolder}) {
+        if (!oldName.empty()) {
+            server_->remove(folder + oldName);
+            server_->clearFault(folder + oldName);
+        }
+        if (!serve) continue;
+        const std::string path = folder + installer.name;
+        server_->addStatic(path, bytes);
+        testsupport::HttpFault fault;
+        fault.throttleBytesPerSecond = installer.capBytesPerSecond;
+        fault.onlyFirstRequests = installer.failFirst;
+        if (installer.failFirst > 0) fault.errorStatus = installer.failStatus;
+        fault.stallBeforeHeaders = std::chrono::milliseconds(installer.delayMs);
+        server_->setFault(path, fault);
+    }
+}
+
+std::string MakerSimulator::installerPath(const std::string& kind) const
+{
+    const char* folder = kind == "extra" ? ExtraInstallerFolder : InstallerFolder;
+    if (kind == "main" && installer_.cdn) folder = CdnInstallerFolder;
+    if (kind == "cdn") folder = CdnInstallerFolder;
+    return folder + installer_.name;
+}
+
+std::string MakerSimulator::installerUrl(const std::string& kind) const
+{
     std::lock_guard<std::mutex> lock(mutex_);
-    scenario_.set(route, scenario);
-    seenPerRoute_.erase(std::remove_if(seenPerRoute_.begin(), seenPerRoute_.end(),
-                                       [&](const auto& seen) { return seen.first == route; }),
-                        seenPerRoute_.end());
+    if (installer_.file.empty()) return std::string();
+    // The main URL takes the scheme asked for; the extra one the TLS listener whenever there is one.
+    const bool tls = options_.tls && (kind == "main" ? installer_.scheme == "https" : kind == "extra");
+    const std::string base = tls ? baseUrl() : httpBaseUrl();
+    return base + installerPath(kind);
+}
+
+std::string MakerSimulator::installerMd5() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return installer_.hasMd5 ? installer_.md5 : installerMd5_;
+}
+
+std::uint64_t MakerSimulator::installerSize() const
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    return installerSize_;
+}
+
+std::vector<testsupport::HttpRecord> MakerSimulator::installerRequests() const
+{
+    std::string name;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (installer_.file.empty()) return {};
+        name = installer_.name;
+    }
+    std::vector<testsupport::HttpRecord> all;
+    for (const char* folder : {InstallerFolder, ExtraInstallerFolder, CdnInstallerFolder}) {
+        const std::vector<testsupport::HttpRecord> some = server_->requestsFor(folder + name);
+        all.insert(all.end(), some.begin(), some.end());
+    }
+    std::stable_sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.time < b.time; });
+    return all;
+}
+
+std::string MakerSimulator::installerDescriptor() const
+{
+    return fillIn(
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+        "<Downloader>"
+        "<Downloader_id>141</Downloader_id>"
+        "<Software_id>6</Software_id>"
+        "<Site_id>101</Site_id>"
+        "<Software_name>Veskarodin Korvane</Software_name>"
+        "<Software_version>1.0.0.0</Software_version>"
+        "<Process_name>Ravelmoor.exe</Process_name>"
+        "<Download_url>{installer_url}</Download_url>"
+        "<Extra_download_url>{installer_extra_url}</Extra_download_url>"
+        "<Md5>{installer_md5}</Md5>"
+        "<Filesize>{installer_size}</Filesize>"
+        "<Downloader_type>3</Downloader_type>"
+        "</Downloader>");
+}
+
+std::string MakerSimulator::fillIn(std::string body) const
+{
+    body = replaceAll(body, "{installer_url}", installerUrl("main"));
+    body = replaceAll(body, "{installer_extra_url}", installerUrl("extra"));
+    body = replaceAll(body, "{installer_cdn_url}", installerUrl("cdn"));
+    body = replaceAll(body, "{installer_md5}", installerMd5());
+    body = replaceAll(body, "{installer_size}", std::to_string(installerSize()));
+    return replaceAll(body, "{base}", baseUrl());
 }
 
 std::string MakerSimulator::routeOf(const std::string& path)
@@ -296,10 +424,12 @@ testsupport::HttpResponse MakerSimulator::answer(const testsupport::HttpRequest&
             response.body = "<html><body>failure " + std::to_string(seen) + "</body></html>";
         } else {
             response.status = scenario.status;
+            const bool namesInstaller = record.route == "QueryDownloader" && !installerUrl("main").empty();
             response.body = scenario.hasBody     ? scenario.body
                             : scenario.malformed ? malformedReply(record.route)
+                            : namesInstaller     ? installerDescriptor()
                                                  : usualReply(record.route);
-            response.body = replaceAll(response.body, "{base}", baseUrl());
+            response.body = fillIn(response.body);
             const bool image = record.route == "collect" && !scenario.malformed && !scenario.hasBody;
             response.headers.emplace_back("Content-Type", image ? "image/gif" : "text/plain; charset=utf-8");
         }

@@ -1,7 +1,9 @@
 // The maker's web services on 127.0.0.1, for tests and for trying the setup by hand: the log
-// service, the base-URL file, the geolocation CSV, the analytics collect endpoint and the exception
-// report endpoint, on one port (and an HTTPS port with a test certificate). Every request is kept,
-// in arrival order, for tests to read; optionally also as JSON lines in a file and as text on stdout.
+// service, the base-URL file, the geolocation CSV, the analytics collect endpoint, the exception
+// report endpoint and the download server with the product installer, on one port (and an HTTPS
+// port with a test certificate). Every service request is kept, in arrival order, for tests to read;
+// optionally also as JSON lines in a file and as text on stdout. The installer's requests (ranges,
+// connections) are kept apart: installerRequests().
 #pragma once
 
 #include <chrono>
@@ -15,9 +17,11 @@
 #include <vector>
 
 #include "SimulatorScenario.h"
+#include "TestHttpServer.h"
 
 namespace testsupport {
 class TestHttpServer;
+struct HttpRecord;
 struct HttpRequest;
 struct HttpResponse;
 }  // namespace testsupport
@@ -72,6 +76,15 @@ public:
     void setScenario(const SimulatorScenario& scenario);
     void setRoute(const std::string& route, const RouteScenario& scenario);
 
+    // The installer as served: its URLs (kind "main": Download_url, "extra": Extra_download_url, "cdn"),
+    // its MD5 as 32 lower-case digits, and every request made for it. Empty before an installer is set.
+    std::string installerUrl(const std::string& kind) const;
+    std::string installerMd5() const;
+    std::uint64_t installerSize() const;
+    std::vector<testsupport::HttpRecord> installerRequests() const;
+    // The descriptor reply that names the installer.
+    std::string installerDescriptor() const;
+
     std::vector<SimulatorRecord> records() const;
     std::vector<SimulatorRecord> recordsFor(const std::string& route) const;
     // Waits until `route` ("" for any) has at least `count` records.
@@ -90,6 +103,9 @@ public:
 private:
     testsupport::HttpResponse answer(const testsupport::HttpRequest& request);
     void keep(SimulatorRecord record);
+    void serveInstaller(const RouteScenario& installer);
+    std::string installerPath(const std::string& kind) const;
+    std::string fillIn(std::string body) const;
 
     std::unique_ptr<testsupport::TestHttpServer> server_;
     SimulatorOptions options_;
@@ -100,6 +116,9 @@ private:
     std::vector<std::pair<std::string, int>> seenPerRoute_;  // route, requests so far
     std::vector<SimulatorRecord> records_;
     std::uint64_t nextSeq_ = 1;
+    RouteScenario installer_;  // file empty: no installer served
+    std::string installerMd5_;
+    std::uint64_t installerSize_ = 0;
 };
 
 // Decodes application/x-www-form-urlencoded text ('+' is a space, %XX a byte) into ordered pairs.

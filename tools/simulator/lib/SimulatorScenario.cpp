@@ -8,7 +8,7 @@ namespace simulator {
 namespace {
 
 const char* const Routes[] = {"AddUserLog",  "ReportLog", "QueryDownloader", "QueryTools", "QueryUser",
-                              "softwarelog", "csv",       "collect",         "exception"};
+                              "softwarelog", "csv",       "collect",         "exception",  "installer"};
 
 std::string trim(const std::string& text)
 {
@@ -91,6 +91,22 @@ bool SimulatorScenario::parse(const std::string& text, std::string* error)
             ok = toInt(value, &scenario.delayMs);
         } else if (key == "status") {
             ok = toInt(value, &scenario.status);
+        } else if (key == "file") {
+            scenario.file = value;
+        } else if (key == "name") {
+            scenario.name = value;
+        } else if (key == "scheme") {
+            ok = value == "http" || value == "https";
+            scenario.scheme = value;
+        } else if (key == "cdn") {
+            ok = toBool(value, &scenario.cdn);
+        } else if (key == "md5") {
+            scenario.hasMd5 = true;
+            scenario.md5 = value;
+        } else if (key == "cap") {
+            int cap = 0;
+            ok = toInt(value, &cap) && cap >= 0;
+            scenario.capBytesPerSecond = static_cast<std::uint64_t>(cap);
         } else if (key == "body") {
             scenario.hasBody = true;
             scenario.body = value;

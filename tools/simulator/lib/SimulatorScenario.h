@@ -2,6 +2,7 @@
 // with a reply the client cannot use, or slowly. Read from a small "route.key = value" file.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -9,7 +10,7 @@ namespace simulator {
 
 // Route names: AddUserLog, ReportLog, QueryDownloader, QueryTools, QueryUser (the log service, at any
 // path prefix), softwarelog (/downloads/service/softwarelog.txt), csv (/csv), collect (/collect),
-// exception (/api/exception/send).
+// exception (/api/exception/send), installer (the product installer, see below).
 struct RouteScenario {
     int failFirst = 0;  // answer failStatus to the first N requests of the route
     int failStatus = 500;
@@ -18,11 +19,23 @@ struct RouteScenario {
     int status = 200;        // status of a normal answer
     bool hasBody = false;    // body replaces the route's usual reply (it may be empty)
     std::string body;        // "{base}" stands for the simulator's own base URL
+
+    // The installer route only. With a file, the simulator serves it with ranges at
+    // /downloads/NAME, /downloads/extra/NAME and /cdn.files/downloads/NAME, and the descriptor reply
+    // names it (unless that route has a body of its own).
+    std::string file;  // host path of the installer
+    std::string name = "korvane_setup.exe";
+    std::string scheme = "http";  // of Download_url: http, or https on the TLS listener
+    bool cdn = false;             // Download_url on the CDN path (a URL the setup takes for a CDN)
+    bool hasMd5 = false;          // md5 replaces the file's own MD5 in the descriptor
+    std::string md5;
+    std::uint64_t capBytesPerSecond = 0;  // per connection; 0: no cap
 };
 
 class SimulatorScenario {
 public:
-    // Lines "route.key = value"; keys fail_first, fail_status, malformed, delay_ms, status, body.
+    // Lines "route.key = value"; keys fail_first, fail_status, malformed, delay_ms, status, body, and for
+    // the installer file, name, scheme, cdn, md5, cap.
     // '#' starts a comment line. False with a message naming the line on an unknown route or key.
     bool parse(const std::string& text, std::string* error);
     bool load(const std::string& file, std::string* error);
