@@ -5,8 +5,6 @@
 #include <system_error>
 #include <utility>
 
-#include <easylogging++.h>
-
 #include "app/ClosingEvent.h"
 #include "platform/clock.h"
 #include "platform/exit.h"
@@ -103,7 +101,6 @@ void CAlientWnd::StartLaunchThread()
         worker_ = std::thread(&CAlientWnd::LaunchThread, this);
     } catch (const std::system_error&) {
         // Without a worker the same steps run here; the card stands still meanwhile.
-        LOG(INFO) << " Launch thread failed to start ";
         LaunchThreadProc();
     }
 }
