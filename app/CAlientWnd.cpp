@@ -110,6 +110,10 @@ uikit::LResult CAlientWnd::HandleMessage(unsigned message, uikit::WParam wParam,
     if (message == uikit::msg::Timer) {
         NextAnimationFrame();
     } else if (message == WM_LAUNCH_FINISHED) {
+        // The worker posted this as its last act: the join is immediate.
+        if (worker_.joinable()) {
+            worker_.join();
+        }
         platform::processExit().exit(0);
         return 0;
     }
