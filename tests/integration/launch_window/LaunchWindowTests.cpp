@@ -140,19 +140,20 @@ private:
 class InstalledProduct {
 public:
     InstalledProduct()
-        : folder_(platform::knownFolders().temp() + L"launch-" + testsupport::uniqueTag() + L"-" +
-                  std::to_wstring(counter_++) + L"\\Veskarodin Korvane\\")
+        : root_(platform::knownFolders().temp() + L"launch-" + testsupport::uniqueTag() + L"-" +
+                std::to_wstring(counter_++) + L"\\"),
+          folder_(root_ + L"Veskarodin Korvane\\")
     {
         platform::fileSystem().createDirectoryTree(folder_);
         std::error_code error;
-        std::filesystem::copy_file(LAUNCH_PRODUCT_PROBE, Host(L"Korvane.exe"), error);
-        std::filesystem::permissions(Host(L"Korvane.exe"), std::filesystem::perms::owner_exec,
+        std::filesystem::copy_file(LAUNCH_PRODUCT_PROBE, HostPath(L"Korvane.exe"), error);
+        std::filesystem::permissions(HostPath(L"Korvane.exe"), std::filesystem::perms::owner_exec,
                                      std::filesystem::perm_options::add, error);
     }
     ~InstalledProduct()
     {
         std::error_code ignored;
-        std::filesystem::remove_all(Host(L""), ignored);
+        std::filesystem::remove_all(platform::fileSystem().hostPath(root_), ignored);
     }
 
     std::wstring Command() const { return L"\"" + folder_ + L"Korvane.exe\""; }
@@ -163,18 +164,18 @@ public:
     {
         const auto giveUp = std::chrono::steady_clock::now() + wltest::Patience;
         while (std::chrono::steady_clock::now() < giveUp) {
-            std::ifstream in(Host(L"cwd.txt"), std::ios::binary);
+            std::ifstream in(HostPath(L"cwd.txt"), std::ios::binary);
             std::ostringstream text;
             if (in && (text << in.rdbuf()) && !text.str().empty()) return text.str();
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         return "";
     }
-    bool Started() const { return std::filesystem::exists(Host(L"cwd.txt")); }
-    std::string Host(const std::wstring& name) const { return platform::fileSystem().hostPath(folder_ + name); }
+    std::string HostPath(const std::wstring& name) const { return platform::fileSystem().hostPath(folder_ + name); }
 
 private:
     static inline int counter_ = 0;
+    std::wstring root_;
     std::wstring folder_;
 };
 
@@ -257,7 +258,10 @@ TEST_F(LaunchWindowTest, TheFramesCycleEvery50MsWhileTheStartedProductsWaitRunsT
     (new CAlientWnd(product.Command(), L"2.5.0.17", L"Veskarodin Korvane", WaitSeconds, English))
         ->ShowModalWnd(uikit::NoWindow);
 
-    EXPECT_FALSE(product.StartedIn().empty()) << "the product did not start";
+    const std::string startedIn = product.StartedIn();
+    ASSERT_FALSE(startedIn.empty()) << "the product did not start";
+    std::error_code error;
+    EXPECT_TRUE(std::filesystem::equivalent(startedIn, product.HostPath(L""), error)) << startedIn;
     EXPECT_EQ(clock.askedMs, WaitSeconds * 1000);
     EXPECT_EQ(exit.calls, 1);
     EXPECT_EQ(exit.code, 0);
