@@ -188,3 +188,8 @@ int InstallUIMainWnd::GetSlideMetric(int)
 {
     return 0;
 }
+unsigned int InstallUIMainWnd::InstallThreadFunc(void*)
+{
+    return 0;
+}
+void InstallUIMainWnd::RunLaunchWindow(const std::wstring&) {}

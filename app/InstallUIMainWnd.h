@@ -84,6 +84,23 @@ public:
     std::wstring GetDownloadUrl();
     void DeleteDownloadedFiles();
     bool IsInnoSetupInstaller();
+    bool UsesJpLanguageCode();
+    // The installer's arguments (its own path is not part of them).
+    std::wstring GetInstallerCommandLine();
+    int SetProductLanguage();
+    int StartInstall();
+    bool AppIsRunning();
+    bool PrepareInstallPath();
+    bool HasEnoughDiskSpace();
+    bool IsRenamePending(std::wstring folder);
+    void StopProductService();
+    static unsigned int InstallThreadFunc(void* window);
+    // The end page's Start: the product, or the package shown in the file manager.
+    void StartProduct();
+    void ShowStartWindow();
+    // Hides nothing itself; shows the launch window modally, which starts `command` and ends the process.
+    void RunLaunchWindow(const std::wstring& command);
+    std::wstring GetTargetExePath();
     int CountAnimationFrames();
     int GetSlideMetric(int which);
     int GetSoftwareId();
