@@ -192,4 +192,3 @@ unsigned int InstallUIMainWnd::InstallThreadFunc(void*)
 {
     return 0;
 }
-void InstallUIMainWnd::RunLaunchWindow(const std::wstring&) {}

@@ -98,8 +98,6 @@ public:
     // The end page's Start: the product, or the package shown in the file manager.
     void StartProduct();
     void ShowStartWindow();
-    // Hides nothing itself; shows the launch window modally, which starts `command` and ends the process.
-    void RunLaunchWindow(const std::wstring& command);
     std::wstring GetTargetExePath();
     int CountAnimationFrames();
     int GetSlideMetric(int which);

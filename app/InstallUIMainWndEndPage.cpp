@@ -2,7 +2,9 @@
 // package that is not a Windows program shown in the file manager.
 #include <string>
 
+#include "app/CAlientWnd.h"
 #include "app/CConfigure.h"
+#include "app/ClosingEvent.h"
 #include "app/InstallUIMainWnd.h"
 #include "platform/files.h"
 #include "platform/process.h"
@@ -55,7 +57,11 @@ void InstallUIMainWnd::ShowStartWindow()
     CEventReporter::getInstance()->sendEvent("Download", "9.StartWindow", seconds.c_str(), waitSeconds == 0);
     if (waitSeconds != 0) {
         ShowWindow(false);
-        RunLaunchWindow(command);
+        // The launch window starts the product and ends the process; it deletes itself.
+        const std::wstring version = descriptor != nullptr ? descriptor->Software_version : std::wstring();
+        const std::wstring title = descriptor != nullptr ? descriptor->Software_name : std::wstring();
+        auto* launch = new CAlientWnd(command, version.c_str(), title, waitSeconds, languageIndex);
+        launch->ShowModalWnd(uikit::NoWindow);
         return;
     }
     if (FuntionImpl::StartTargetMainExe(command) == -1) {
@@ -63,7 +69,7 @@ void InstallUIMainWnd::ShowStartWindow()
         FuntionImpl::GetLanguageText(hint, L"message_page", L"ClickShortcutToLaunchText", languageIndex);
         uikit::GetHost()->SystemMessageBox(nullptr, hint, L"", uikit::mb::Ok);
     }
-    CEventReporter::getInstance()->sendEvent("CrashRate", "Close", "", true);
+    SendClosingEvent();
     uikit::MessageQueue::Get().PostQuitMessage(0);
 }
 

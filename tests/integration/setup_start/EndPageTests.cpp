@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
 #include <memory>
 #include <tuple>
 #include <string>
@@ -10,14 +14,18 @@
 
 #include "SetupWorld.h"
 #include "StartWorld.h"
+#include "app/CAlientWnd.h"
 #include "app/CConfigure.h"
 #include "app/InstallUIMainWnd.h"
+#include "platform/clock.h"
+#include "platform/exit.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "src/CEventReporter.h"
 #include "src/FuntionImpl.h"
 #include "uikit/Edit.h"
 #include "uikit/HeadlessHost.h"
+#include "uikit/HeadlessWindow.h"
 #include "uikit/MessageQueue.h"
 
 namespace {
@@ -61,6 +69,60 @@ private:
     platform::Processes* previous_;
 };
 
+// The launch window ends the process: here it only records that, and its wait is not waited.
+class LaunchWorld : public platform::ProcessExit, public platform::Clock {
+public:
+    LaunchWorld()
+        : realClock_(platform::clock()),
+          previousExit_(platform::Service<platform::ProcessExit>::replace(this)),
+          previousClock_(platform::Service<platform::Clock>::replace(this))
+    {}
+    ~LaunchWorld() override
+    {
+        platform::Service<platform::ProcessExit>::replace(previousExit_);
+        platform::Service<platform::Clock>::replace(previousClock_);
+    }
+    void exit(int code) override
+    {
+        exitCode = code;
+        ++exits;
+    }
+    uint64_t tickCount() override { return realClock_.tickCount(); }
+    void sleep(unsigned long ms) override { slept += ms; }
+    platform::LocalTime localTime() override { return realClock_.localTime(); }
+
+    std::atomic<int> exits{0};
+    std::atomic<int> exitCode{-1};
+    std::atomic<unsigned long> slept{0};
+
+private:
+    platform::Clock& realClock_;
+    platform::ProcessExit* previousExit_;
+    platform::Clock* previousClock_;
+};
+
+// From the UI thread's idle time: once the launch window has ended the process, it is closed so
+// that its modal loop returns. Sets `seen` when one was shown.
+void CloseLaunchWindowAtTheEnd(uikit::HeadlessHost& host, LaunchWorld& world, bool& seen)
+{
+    const auto giveUp = std::chrono::steady_clock::now() + setuptest::Patience;
+    auto poll = std::make_shared<std::function<void()>>();
+    *poll = [&host, &world, &seen, giveUp, poll] {
+        for (uikit::HeadlessWindow* w : host.Windows()) {
+            if (w->ClassName() != L"CALIENTWND_UI_Frame" || w->IsDestroyed()) continue;
+            seen = true;
+            if (world.exits > 0 || std::chrono::steady_clock::now() > giveUp) {
+                dynamic_cast<CAlientWnd&>(w->Sink()).Close(0);
+                *poll = nullptr;
+                return;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        host.WhenIdle(*poll);
+    };
+    host.WhenIdle(*poll);
+}
+
 std::vector<Hit> Sorted(std::vector<Hit> hits)
 {
     std::sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) {
@@ -81,49 +143,35 @@ std::vector<Hit> HitsAfterFence(SetupWorld& world)
 
 TEST(EndPageStart, StartsTheInstalledProductOrShowsThePackage)
 {
+    // What a Start shows and does besides its events.
+    enum Outcome : unsigned { Hint = 1, Quits = 2, LaunchWindow = 4, ShownInFileManager = 8 };
     struct Case {
         const char* name;
         const wchar_t* extraUrl;
         int waitSeconds;
         bool productThere;
         std::vector<Hit> hits;
-        bool hint;    // the shortcut hint box
-        bool quits;   // the setup ends through its loop
-        bool hidden;  // the main window hid for the launch window
-        bool shown;   // the package shown in the file manager
+        unsigned outcome;
     };
     const Hit start001{"DownloaderInfo00", "Start001", ""};
     const Hit launch{"Download", "7.ProgramLaunch", ""};
     const Hit close{"CrashRate", "Close", ""};
+    const Hit startWindowNow{"Download", "9.StartWindow", "0"};
     const std::vector<Case> cases = {
-        {"direct start",
-         L"http://h/e/setup.exe",
-         0,
-         true,
-         {launch, {"Download", "9.StartWindow", "0"}, close, start001},
-         false,
-         true,
-         false,
-         false},
+        {"direct start", L"http://h/e/setup.exe", 0, true, {launch, startWindowNow, close, start001}, Quits},
         {"direct start, no program",
          L"http://h/e/setup.exe",
          0,
          false,
-         {launch, {"Download", "9.StartWindow", "0"}, {"Other", "StartWindowError", "2"}, close, start001},
-         true,
-         true,
-         false,
-         false},
+         {launch, startWindowNow, {"Other", "StartWindowError", "2"}, close, start001},
+         Hint | Quits},
         {"launch window",
          L"http://h/e/setup.exe",
          3,
          true,
-         {start001, launch, {"Download", "9.StartWindow", "3"}},
-         false,
-         false,
-         true,
-         false},
-        {"package", L"http://h/e/setup.apk", 3, true, {}, false, false, false, true},
+         {start001, launch, {"Download", "9.StartWindow", "3"}, close},
+         LaunchWindow},
+        {"package", L"http://h/e/setup.apk", 3, true, {}, ShownInFileManager},
     };
     SetupWorld& world = SetupWorld::get();
     const std::wstring installDir = L"C:\\EndPage\\Veskarodin Korvane";
@@ -144,32 +192,39 @@ TEST(EndPageStart, StartsTheInstalledProductOrShowsThePackage)
         window->waitSeconds = c.waitSeconds;
         window.host().SetMessageBoxAnswer(1);
         const size_t boxesBefore = window.host().MessageBoxCalls().size();
+        LaunchWorld launchWorld;
+        bool launchShown = false;
+        CloseLaunchWindowAtTheEnd(window.host(), launchWorld, launchShown);
 
         window->StartProduct();
         window.host().RunUntilIdle();
 
-        // Queued events keep their order; immediate ones race the queue's sender.
-        if (c.waitSeconds != 0)
-            EXPECT_EQ(HitsAfterFence(world), c.hits);
-        else
-            EXPECT_EQ(Sorted(HitsAfterFence(world)), Sorted(c.hits));
+        // Immediate events race the queue's sender; the order of the queued ones is the Part's.
+        EXPECT_EQ(Sorted(HitsAfterFence(world)), Sorted(c.hits));
+        const bool launchWindow = (c.outcome & LaunchWindow) != 0;
+        EXPECT_EQ(launchShown, launchWindow);
+        EXPECT_EQ(launchWorld.exits > 0, launchWindow);
+        if (launchWindow) {
+            EXPECT_EQ(launchWorld.exitCode, 0);
+            EXPECT_EQ(launchWorld.slept, 3000u) << "the wait seconds reached the launch window";
+        }
         const auto boxes = window.host().MessageBoxCalls();
-        ASSERT_EQ(boxes.size() - boxesBefore, c.hint ? 1u : 0u);
-        if (c.hint) {
+        ASSERT_EQ(boxes.size() - boxesBefore, (c.outcome & Hint) ? 1u : 0u);
+        if (c.outcome & Hint) {
             std::wstring text;
             EXPECT_EQ(boxes.back().text,
                       FuntionImpl::GetLanguageText(text, L"message_page", L"ClickShortcutToLaunchText", 0));
             EXPECT_EQ(boxes.back().caption, L"");
         }
-        EXPECT_EQ(uikit::MessageQueue::Get().IsQuitPending(), c.quits);
-        EXPECT_EQ(window->IsWindowVisible(), !c.hidden);
-        if (c.name == std::string("direct start")) {
+        EXPECT_EQ(uikit::MessageQueue::Get().IsQuitPending(), (c.outcome & Quits) != 0);
+        EXPECT_EQ(window->IsWindowVisible(), (c.outcome & LaunchWindow) == 0);
+        if (c.name == std::string("direct start") || launchWindow) {
             EXPECT_TRUE(starttest::WaitForFile(marker)) << "the product ran";
             ASSERT_EQ(processes.starts.size(), 1u);
             EXPECT_EQ(processes.starts[0].commandLine, L"\"" + installDir + L"\\Korvane.exe\"");
             EXPECT_FALSE(processes.starts[0].inheritHandles);
         }
-        if (c.shown)
+        if (c.outcome & ShownInFileManager)
             EXPECT_EQ(processes.opened,
                       std::vector<std::wstring>{window->downloadFolder + L"\\" + window->GetLocalFileName()});
         else
