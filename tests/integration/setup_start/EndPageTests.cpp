@@ -117,6 +117,10 @@ void CloseLaunchWindowAtTheEnd(uikit::HeadlessHost& host, LaunchWorld& world, bo
                 return;
             }
         }
+        if (std::chrono::steady_clock::now() > giveUp) {
+            *poll = nullptr;
+            return;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         host.WhenIdle(*poll);
     };
@@ -194,7 +198,7 @@ TEST(EndPageStart, StartsTheInstalledProductOrShowsThePackage)
         const size_t boxesBefore = window.host().MessageBoxCalls().size();
         LaunchWorld launchWorld;
         bool launchShown = false;
-        CloseLaunchWindowAtTheEnd(window.host(), launchWorld, launchShown);
+        if (c.outcome & LaunchWindow) CloseLaunchWindowAtTheEnd(window.host(), launchWorld, launchShown);
 
         window->StartProduct();
         window.host().RunUntilIdle();
