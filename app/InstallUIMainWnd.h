@@ -63,6 +63,8 @@ public:
     // Modal over this window; the box's answer (1 or 2).
     int ShowMessageBox(int kind);
     void OnCloseClicked();
+    // The end page's Start button when it is not the Try-again button.
+    void RunStartAction();
 
     // --- interface language ---
     void InitLanguageFromSystem();
@@ -95,8 +97,6 @@ public:
     bool IsRenamePending(std::wstring folder);
     void StopProductService();
     static unsigned int InstallThreadFunc(void* window);
-    // The end page's Start: the product, or the package shown in the file manager.
-    void StartProduct();
     void ShowStartWindow();
     std::wstring GetTargetExePath();
     int CountAnimationFrames();

@@ -32,7 +32,7 @@ bool IsPlainFileName(const std::wstring& name)
 
 }  // namespace
 
-void InstallUIMainWnd::StartProduct()
+void InstallUIMainWnd::RunStartAction()
 {
     std::wstring path;
     GetInstallPath(path);

@@ -200,7 +200,7 @@ TEST(EndPageStart, StartsTheInstalledProductOrShowsThePackage)
         bool launchShown = false;
         if (c.outcome & LaunchWindow) CloseLaunchWindowAtTheEnd(window.host(), launchWorld, launchShown);
 
-        window->StartProduct();
+        window->RunStartAction();
         window.host().RunUntilIdle();
 
         // Immediate events race the queue's sender; the order of the queued ones is the Part's.
