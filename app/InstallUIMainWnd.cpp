@@ -177,3 +177,7 @@ int InstallUIMainWnd::GetSlideMetric(int)
 {
     return 0;
 }
+unsigned int InstallUIMainWnd::InstallThreadFunc(void*)
+{
+    return 0;
+}

@@ -64,6 +64,8 @@ public:
     // Modal over this window; the box's answer (1 or 2).
     int ShowMessageBox(int kind);
     void OnCloseClicked();
+    // The end page's Start button when it is not the Try-again button.
+    void RunStartAction();
 
     // --- interface language ---
     void InitLanguageFromSystem();
@@ -94,6 +96,19 @@ public:
     void AppendDownloadUrl(const std::wstring& url);
     void DeleteDownloadedFiles();
     bool IsInnoSetupInstaller();
+    bool UsesJpLanguageCode();
+    // The installer's arguments (its own path is not part of them).
+    std::wstring GetInstallerCommandLine();
+    int SetProductLanguage();
+    int StartInstall();
+    bool AppIsRunning();
+    bool PrepareInstallPath();
+    bool HasEnoughDiskSpace();
+    bool IsRenamePending(std::wstring folder);
+    void StopProductService();
+    static unsigned int InstallThreadFunc(void* window);
+    void ShowStartWindow();
+    std::wstring GetTargetExePath();
     int CountAnimationFrames();
     int GetSlideMetric(int which);
     int GetSoftwareId();
