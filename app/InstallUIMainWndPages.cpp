@@ -3,14 +3,8 @@
 #include <cwctype>
 #include <string>
 
-#include <easylogging++.h>
-
-#include "app/CConfigure.h"
 #include "app/InstallUIMainWnd.h"
-#include "app/SafeNames.h"
-#include "platform/process.h"
 #include "src/CEventReporter.h"
-#include "src/FuntionImpl.h"
 #include "uikit/Button.h"
 #include "uikit/CheckBox.h"
 #include "uikit/Edit.h"
@@ -81,26 +75,6 @@ void InstallUIMainWnd::Notify(uikit::Notification& msg)
         }
     }
     WindowImplBase::Notify(msg);
-}
-
-// The package link of the failed page: the URL in use, else the first candidate of the kind the
-// downloader type uses. Only a web address goes to the browser.
-void InstallUIMainWnd::OpenAdviceUrl()
-{
-    std::wstring url = GetDownloadUrl();
-    if (url.empty() && descriptor != nullptr) {
-        const int type = descriptor->Downloader_type;
-        for (const std::wstring& candidate : descriptor->downloadUrls) {
-            const bool cdn = FuntionImpl::IsCdnUrlW(candidate);
-            if (((type == 1 || type == 3) && !cdn) || (type == 2 && cdn)) {
-                url = candidate;
-                break;
-            }
-        }
-    }
-    if (url.empty() || !IsHttpUrl(url)) return;
-    LOG(INFO) << " Open Advice Url: " << FuntionImpl::WideToAnsi(url.c_str());
-    platform::processes().shellOpen(url, L"");
 }
 
 void InstallUIMainWnd::TogglePanel(bool& open, int panel)

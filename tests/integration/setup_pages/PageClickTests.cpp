@@ -92,6 +92,12 @@ TEST(MainWindowPages, ClickThroughsShowTheirPanelHeightInstallButtonAndEvents)
          Unfolded,
          true,
          {DownloadSetting, DownloadSetting}},
+        {"settings, licence, licence",
+         {{L"install_setting"}, Link(L"license_link"), Link(L"license_link")},
+         LicencePanel,
+         Folded,
+         true,
+         {DownloadSetting}},
         // The licence link's flag is set too: its second click folds the licence panel it shows.
         {"licence, settings, licence, licence",
          {Link(L"license_link"), {L"install_setting"}, Link(L"license_link"), Link(L"license_link")},
