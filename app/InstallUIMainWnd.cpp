@@ -2,6 +2,7 @@
 #include "app/InstallUIMainWnd.h"
 
 #include "app/CConfigure.h"
+#include "app/CSlideAnimation.h"
 #include "app/MessageBoxWnd.h"
 #include "src/CEventReporter.h"
 #include "uikit/Button.h"
@@ -39,6 +40,7 @@ InstallUIMainWnd::InstallUIMainWnd() = default;
 InstallUIMainWnd::~InstallUIMainWnd()
 {
     delete descriptor;
+    delete slideAnimation;
 }
 
 void InstallUIMainWnd::OnFinalMessage(uikit::WindowHandle handle)
@@ -134,13 +136,6 @@ bool InstallUIMainWnd::IsInnoSetupInstaller()
     return true;
 }
 
-int InstallUIMainWnd::CountAnimationFrames()
-{
-    int frames = 0;
-    while (GetPaintManager().GetImage(L"skin\\anima\\" + std::to_wstring(frames + 1) + L".png") != nullptr) ++frames;
-    return frames;
-}
-
 int InstallUIMainWnd::GetSoftwareId()
 {
     return descriptor != nullptr ? descriptor->Software_id : 0;
@@ -164,14 +159,15 @@ void InstallUIMainWnd::Notify(uikit::Notification& msg)
 {
     WindowImplBase::Notify(msg);
 }
-void InstallUIMainWnd::OnSelectChanged(uikit::Notification&) {}
-uikit::LResult InstallUIMainWnd::OnTimer(unsigned, uikit::WParam, uikit::LParam)
+void InstallUIMainWnd::OnSelectChanged(uikit::Notification& msg)
 {
+    OnSlideOptionSelected(msg.sender);
+}
+uikit::LResult InstallUIMainWnd::OnTimer(unsigned, uikit::WParam id, uikit::LParam)
+{
+    OnSlideTimer(id);
     return 0;
 }
-void InstallUIMainWnd::StartSlideShow() {}
-void InstallUIMainWnd::StopSlideTimer() {}
-void InstallUIMainWnd::SetAnimationTimer(bool) {}
 int InstallUIMainWnd::BrowseInstallFolder()
 {
     return -1;
@@ -184,7 +180,3 @@ void InstallUIMainWnd::UpdateDownloadProgress(std::int64_t, std::int64_t, int) {
 void InstallUIMainWnd::ShowDownloadFailed() {}
 void InstallUIMainWnd::OnCloseClicked() {}
 void InstallUIMainWnd::DeleteDownloadedFiles() {}
-int InstallUIMainWnd::GetSlideMetric(int)
-{
-    return 0;
-}

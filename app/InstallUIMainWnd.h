@@ -55,6 +55,10 @@ public:
     void StartSlideShow();
     void StopSlideTimer();
     void SetAnimationTimer(bool on);
+    // The slide show's timers; true when `id` was one of them.
+    bool OnSlideTimer(uikit::WParam id);
+    // A page dot became selected; true when `sender` was one of the dots.
+    bool OnSlideOptionSelected(uikit::Control* sender);
     int BrowseInstallFolder();
     bool UpdateDiskSpace(const wchar_t* folder);
     // The install thread's progress (through InstallMainWndPtr).
@@ -86,6 +90,7 @@ public:
     bool IsInnoSetupInstaller();
     int CountAnimationFrames();
     int GetSlideMetric(int which);
+    std::wstring GetCaptionFontName();
     int GetSoftwareId();
 
     UIKIT_DECLARE_NOTIFY_MAP()
