@@ -238,6 +238,8 @@ void CSlideAnimation::ShowStep(int step)
     uikit::Control* view = manager->FindControl(SlideView);
     if (view == nullptr) return;
     view->SetBkImage(name);
+    // The install thread may have left the install page while a slide still plays.
+    if (!view->IsVisible()) return;
     const uikit::Rect rect{left, top, right, bottom};
     manager->DrawNow([&](uikit::Canvas& canvas) { view->DoPaint(canvas, rect); });
 }

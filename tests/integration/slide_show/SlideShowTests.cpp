@@ -3,15 +3,19 @@
 // the user's language, the timers stopped from the install thread, and pictures of the page.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
+
+#include <cairo.h>
 
 #include "SetupWorld.h"
 #include "app/CSlideAnimation.h"
 #include "app/InstallUIMainWnd.h"
 #include "app/CConfigure.h"
 #include "uikit/Combo.h"
+#include "uikit/HeadlessWindow.h"
 #include "uikit/Option.h"
 #include "uikit/PaintManager.h"
 #include "uikit/TabLayout.h"
@@ -206,6 +210,79 @@ TEST(SlideShow, CaptionsAreDrawnInTheLanguageOfTheStartGreyOrWhiteForSoftware10)
         window->languageIndex = c.language;
         EXPECT_EQ(window->GetCaptionFontName(), c.family) << c.language;
     }
+}
+
+// Bands of rows with caption ink in the first slide: the caption's lines.
+int CaptionLines(MainWindow& window)
+{
+    uikit::PaintManager& manager = window->GetPaintManager();
+    const uikit::ImageInfo* first = manager.GetImage(L"FirstFrame");
+    const uikit::ImageInfo* picture = manager.GetImage(L"skin\\anima\\1.png");
+    if (first == nullptr || picture == nullptr) return -1;
+    int lines = 0;
+    bool inLine = false;
+    for (int y = 40; y < 140; ++y) {
+        bool ink = false;
+        for (int x = 30; x < Width - 30 && !ink; ++x)
+            ink = first->bitmap->PixelAt(x, y) != picture->bitmap->PixelAt(x, y);
+        if (ink && !inLine) ++lines;
+        inLine = ink;
+    }
+    return lines;
+}
+
+TEST(SlideShow, OnlyTheFirstLineBreakMarkOfACaptionBreaksTheLine)
+{
+    MainWindow window;
+    ASSERT_TRUE(window.created());
+    window->main_tablayout->SelectItem(1);
+    const struct {
+        const wchar_t* caption;
+        int lines;
+    } cases[] = {{L"Korvane", 1}, {L"Korvane{n}Korvane", 2}, {L"Korvane{n}Korvane{n}Korvane", 2}};
+    for (const auto& c : cases) {
+        window->GetPaintManager().FindControl(L"anima_text_1")->SetText(c.caption);
+        window->StartSlideShow();
+        EXPECT_EQ(CaptionLines(window), c.lines) << std::string(c.caption, c.caption + std::wcslen(c.caption));
+    }
+}
+
+// What the window shows of the slide view right now, without painting it first.
+std::vector<std::uint32_t> ShownView(MainWindow& window)
+{
+    cairo_surface_t* surface = window.host().NativeOf(*window)->Surface();
+    cairo_surface_flush(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    std::vector<std::uint32_t> shown;
+    for (int y = FirstPlainRow; y < LastPlainRow; ++y)
+        for (int x = 0; x < Width; x += 5) {
+            std::uint32_t pixel = 0;
+            std::memcpy(&pixel, data + y * stride + x * 4, sizeof pixel);
+            shown.push_back(pixel);
+        }
+    return shown;
+}
+
+TEST(SlideShow, ASlideStillPlayingDrawsNothingOnAnotherPage)
+{
+    MainWindow window;
+    ASSERT_TRUE(window.created());
+    StartOnInstallPage(window);
+    window.host().AdvanceClock(SlideIntervalMs + StepMs * 5);
+    ASSERT_TRUE(window->slideAnimation->IsPlaying());
+    window->main_tablayout->SelectItem(0);
+    window.host().RunUntilIdle();
+    const std::vector<std::uint32_t> settingsPage = ShownView(window);
+    // The next step's tick, caught before any repaint could cover what it drew.
+    EXPECT_TRUE(window->OnSlideTimer(CSlideAnimation::StepTimerId));
+    EXPECT_EQ(ShownView(window), settingsPage);
+    window.host().AdvanceClock(StepMs * CSlideAnimation::StepCount);
+    EXPECT_FALSE(window->slideAnimation->IsPlaying());
+    // Back on the install page the slide is where it ended.
+    window->main_tablayout->SelectItem(1);
+    window.host().RunUntilIdle();
+    EXPECT_EQ(PixelsUnlikeStrip(window, Width), 0);
 }
 
 TEST(SlideShow, PicturesOfThreeSlidePositionsInTwoLanguagesShowThatLanguagesStrip)
