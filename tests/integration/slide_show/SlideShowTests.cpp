@@ -264,6 +264,25 @@ std::vector<std::uint32_t> ShownView(MainWindow& window)
     return shown;
 }
 
+TEST(SlideShow, EachStepIsOnScreenAtOnceWithoutWaitingForARepaint)
+{
+    MainWindow window;
+    ASSERT_TRUE(window.created());
+    // As the install start does it: the page chosen and the show started in one go.
+    window->main_tablayout->SelectItem(1);
+    window->StartSlideShow();
+    window.host().AdvanceClock(SlideIntervalMs);
+    ASSERT_EQ(window->currentSlide, 2);
+    const uikit::ImageInfo* strip = window->GetPaintManager().GetImage(L"Merge");
+    ASSERT_NE(strip, nullptr);
+    std::vector<std::uint32_t> expected;
+    for (int y = FirstPlainRow; y < LastPlainRow; ++y)
+        for (int x = 0; x < Width; x += 5) expected.push_back(strip->bitmap->PixelAt(2 * StepPixels + x, y));
+    // The second step's tick, looked at before any repaint.
+    window->OnSlideTimer(CSlideAnimation::StepTimerId);
+    EXPECT_TRUE(ShownView(window) == expected);
+}
+
 TEST(SlideShow, ASlideStillPlayingDrawsNothingOnAnotherPage)
 {
     MainWindow window;
