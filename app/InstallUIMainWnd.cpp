@@ -10,8 +10,6 @@
 #include "uikit/MessageQueue.h"
 #include "uikit/Text.h"
 
-InstallUIMainWnd* InstallMainWndPtr = nullptr;
-
 namespace {
 
 constexpr int FoldedHeight = 360;
@@ -141,42 +139,11 @@ int InstallUIMainWnd::GetSoftwareId()
     return descriptor != nullptr ? descriptor->Software_id : 0;
 }
 
-// Until the pages' commands exist the two title-bar buttons behave like the system's.
-void InstallUIMainWnd::OnClick(uikit::Notification& msg)
-{
-    if (msg.sender == nullptr) return;
-    if (msg.sender == closebtn) {
-        SendCloseEventNow();
-        uikit::MessageQueue::Get().PostQuitMessage(0);
-    } else if (msg.sender == minbtn) {
-        WindowImplBase::OnClick(msg);
-    }
-}
-
-// The pages' other commands, the slide show, the progress and the install road come with the
-// install road; until then they do nothing.
-void InstallUIMainWnd::Notify(uikit::Notification& msg)
-{
-    WindowImplBase::Notify(msg);
-}
-void InstallUIMainWnd::OnSelectChanged(uikit::Notification& msg)
-{
-    OnSlideOptionSelected(msg.sender);
-}
-uikit::LResult InstallUIMainWnd::OnTimer(unsigned, uikit::WParam id, uikit::LParam)
-{
-    OnSlideTimer(id);
-    return 0;
-}
-int InstallUIMainWnd::BrowseInstallFolder()
+// The install start and the end page's start action come with the install road; until then they
+// do nothing.
+int InstallUIMainWnd::StartInstall()
 {
     return -1;
 }
-bool InstallUIMainWnd::UpdateDiskSpace(const wchar_t*)
-{
-    return false;
-}
-void InstallUIMainWnd::UpdateDownloadProgress(std::int64_t, std::int64_t, int) {}
-void InstallUIMainWnd::ShowDownloadFailed() {}
-void InstallUIMainWnd::OnCloseClicked() {}
+void InstallUIMainWnd::RunStartAction() {}
 void InstallUIMainWnd::DeleteDownloadedFiles() {}

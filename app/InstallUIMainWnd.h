@@ -4,10 +4,12 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "app/WindowMessages.h"
+#include "src/IDownloadProgressSink.h"
 #include "src/LanguageIndex.h"
 #include "uikit/WindowImplBase.h"
 
@@ -30,7 +32,7 @@ class VerticalLayout;
 
 class CSlideAnimation;
 
-class InstallUIMainWnd : public uikit::WindowImplBase {
+class InstallUIMainWnd : public uikit::WindowImplBase, public IDownloadProgressSink {
 public:
     InstallUIMainWnd();
     ~InstallUIMainWnd() override;
@@ -55,18 +57,19 @@ public:
     void StartSlideShow();
     void StopSlideTimer();
     void SetAnimationTimer(bool on);
-    // The slide show's timers; true when `id` was one of them.
+    // The slide show's timers and page dots; true when the timer was one of its own.
     bool OnSlideTimer(uikit::WParam id);
-    // A page dot became selected; true when `sender` was one of the dots.
-    bool OnSlideOptionSelected(uikit::Control* sender);
+    void OnSlideOptionSelected(uikit::Control* option);
     int BrowseInstallFolder();
     bool UpdateDiskSpace(const wchar_t* folder);
-    // The install thread's progress (through InstallMainWndPtr).
-    void UpdateDownloadProgress(std::int64_t downloaded, std::int64_t total, int unused);
+    // The install thread's progress (the download driver calls it through InstallMainWndPtr).
+    void UpdateDownloadProgress(std::int64_t downloaded, std::int64_t total, int unused) override;
     void ShowDownloadFailed();
     // Modal over this window; the box's answer (1 or 2).
     int ShowMessageBox(int kind);
     void OnCloseClicked();
+    // The end page's Start button when it is not the Try-again button.
+    void RunStartAction();
 
     // --- interface language ---
     void InitLanguageFromSystem();
@@ -88,6 +91,8 @@ public:
     std::wstring GetDownloadUrl();
     void DeleteDownloadedFiles();
     bool IsInnoSetupInstaller();
+    // 0 when the installation was started, -1 when one of its checks failed.
+    int StartInstall();
     int CountAnimationFrames();
     int GetSlideMetric(int which);
     std::wstring GetCaptionFontName();
@@ -169,7 +174,18 @@ private:
 
     int ReadHiddenNumber(const wchar_t* name);
     std::wstring HiddenLabelText(const wchar_t* name);
-};
 
-// The main window while the install thread downloads; the download driver reports progress to it.
-extern InstallUIMainWnd* InstallMainWndPtr;
+    // Pages and commands.
+    void TogglePanel(bool& open, int panel);
+    void SendInstallEvents();
+    void OpenAdviceUrl();
+    void ApplyDownloadProgress();
+    void ApplyDownloadFailed();
+    bool licenseLinkOpen_ = false;
+    bool installSettingOpen_ = false;
+    // The install thread's latest progress; one closure at a time shows it on the UI thread.
+    std::mutex progressMutex_;
+    float progressPercent_ = 0.0f;
+    int progressValue_ = 0;
+    bool progressQueued_ = false;
+};

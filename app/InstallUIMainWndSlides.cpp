@@ -84,17 +84,16 @@ bool InstallUIMainWnd::OnSlideTimer(uikit::WParam id)
     return true;
 }
 
-bool InstallUIMainWnd::OnSlideOptionSelected(uikit::Control* sender)
+void InstallUIMainWnd::OnSlideOptionSelected(uikit::Control* option)
 {
-    const auto found = std::find(slideOptions.begin(), slideOptions.end(), sender);
-    if (sender == nullptr || found == slideOptions.end()) return false;
+    const auto found = std::find(slideOptions.begin(), slideOptions.end(), option);
+    if (option == nullptr || found == slideOptions.end()) return;
     const int dot = static_cast<int>(found - slideOptions.begin());
-    if (dot >= SlideCount) return true;
+    if (dot >= SlideCount) return;
     const int next = (dot + 1) % SlideCount;
     SetTimer(SlideTimerId, static_cast<unsigned>(slideInterval));
     if (slideAnimation != nullptr) slideAnimation->Slide(currentSlide, next, SlideStepDelayMs);
     currentSlide = next;
-    return true;
 }
 
 int InstallUIMainWnd::CountAnimationFrames()

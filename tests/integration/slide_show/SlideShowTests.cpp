@@ -352,15 +352,18 @@ TEST(SlideShow, TheInstallThreadStopsTheSlideTimerThroughTheUiThread)
     EXPECT_EQ(window->currentSlide, 1);
 }
 
-TEST(SlideShow, OnlyTheSlideShowsTimersAreTakenAsItsOwn)
+TEST(SlideShow, OnlyItsOwnTimersAndDotsMoveTheSlideShow)
 {
     MainWindow window;
     ASSERT_TRUE(window.created());
     StartOnInstallPage(window);
     for (uikit::WParam id : {1000u, 2000u, CSlideAnimation::StepTimerId}) EXPECT_TRUE(window->OnSlideTimer(id)) << id;
     for (uikit::WParam id : {0u, 1u, 3000u}) EXPECT_FALSE(window->OnSlideTimer(id)) << id;
-    EXPECT_FALSE(window->OnSlideOptionSelected(window->install_btn));
-    EXPECT_FALSE(window->OnSlideOptionSelected(nullptr));
+    // Other options and senders move no slide.
+    const int slide = window->currentSlide;
+    window->OnSlideOptionSelected(window->install_btn);
+    window->OnSlideOptionSelected(nullptr);
+    EXPECT_EQ(window->currentSlide, slide);
 }
 
 }  // namespace
