@@ -1,7 +1,7 @@
 #include "app/CSlideAnimation.h"
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -22,7 +22,7 @@ constexpr const wchar_t* LineBreakMark = L"{n}";
 constexpr int CaptionFontPixels = 15;
 constexpr uikit::Color CaptionGrey = 0xFF4A4A4A;
 constexpr uikit::Color CaptionWhite = 0xFFFFFFFF;
-// The product whose pictures are dark carries light captions.
+// One product's pictures take white captions.
 constexpr int LightCaptionSoftwareId = 10;
 constexpr int CaptionLeft = 30;
 constexpr int CaptionTop = 40;
