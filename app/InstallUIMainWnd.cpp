@@ -2,6 +2,7 @@
 #include "app/InstallUIMainWnd.h"
 
 #include "app/CConfigure.h"
+#include "app/CSlideAnimation.h"
 #include "app/MessageBoxWnd.h"
 #include "src/CEventReporter.h"
 #include "uikit/Button.h"
@@ -37,6 +38,7 @@ InstallUIMainWnd::InstallUIMainWnd() = default;
 InstallUIMainWnd::~InstallUIMainWnd()
 {
     delete descriptor;
+    delete slideAnimation;
 }
 
 void InstallUIMainWnd::OnFinalMessage(uikit::WindowHandle handle)
@@ -132,35 +134,16 @@ bool InstallUIMainWnd::IsInnoSetupInstaller()
     return true;
 }
 
-int InstallUIMainWnd::CountAnimationFrames()
-{
-    int frames = 0;
-    while (GetPaintManager().GetImage(L"skin\\anima\\" + std::to_wstring(frames + 1) + L".png") != nullptr) ++frames;
-    return frames;
-}
-
 int InstallUIMainWnd::GetSoftwareId()
 {
     return descriptor != nullptr ? descriptor->Software_id : 0;
 }
 
-// The slide show, the install start and the end page's start action come with the install road;
-// until then they do nothing.
-void InstallUIMainWnd::StartSlideShow() {}
-void InstallUIMainWnd::StopSlideTimer() {}
-void InstallUIMainWnd::SetAnimationTimer(bool) {}
-bool InstallUIMainWnd::OnSlideTimer(uikit::WParam)
-{
-    return false;
-}
-void InstallUIMainWnd::OnSlideOptionSelected(uikit::Control*) {}
+// The install start and the end page's start action come with the install road; until then they
+// do nothing.
 int InstallUIMainWnd::StartInstall()
 {
     return -1;
 }
 void InstallUIMainWnd::RunStartAction() {}
 void InstallUIMainWnd::DeleteDownloadedFiles() {}
-int InstallUIMainWnd::GetSlideMetric(int)
-{
-    return 0;
-}

@@ -95,6 +95,7 @@ public:
     int StartInstall();
     int CountAnimationFrames();
     int GetSlideMetric(int which);
+    std::wstring GetCaptionFontName();
     int GetSoftwareId();
 
     UIKIT_DECLARE_NOTIFY_MAP()
