@@ -139,11 +139,9 @@ int InstallUIMainWnd::GetSoftwareId()
     return descriptor != nullptr ? descriptor->Software_id : 0;
 }
 
-// The install start and the end page's start action come with the install road; until then they
-// do nothing.
-int InstallUIMainWnd::StartInstall()
-{
-    return -1;
-}
-void InstallUIMainWnd::RunStartAction() {}
+// The install thread comes with the install road; until then these do nothing.
 void InstallUIMainWnd::DeleteDownloadedFiles() {}
+unsigned int InstallUIMainWnd::InstallThreadFunc(void*)
+{
+    return 0;
+}

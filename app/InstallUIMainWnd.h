@@ -91,8 +91,20 @@ public:
     std::wstring GetDownloadUrl();
     void DeleteDownloadedFiles();
     bool IsInnoSetupInstaller();
+    bool UsesJpLanguageCode();
+    // The installer's arguments (its own path is not part of them).
+    std::wstring GetInstallerCommandLine();
+    int SetProductLanguage();
     // 0 when the installation was started, -1 when one of its checks failed.
     int StartInstall();
+    bool AppIsRunning();
+    bool PrepareInstallPath();
+    bool HasEnoughDiskSpace();
+    bool IsRenamePending(std::wstring folder);
+    void StopProductService();
+    static unsigned int InstallThreadFunc(void* window);
+    void ShowStartWindow();
+    std::wstring GetTargetExePath();
     int CountAnimationFrames();
     int GetSlideMetric(int which);
     std::wstring GetCaptionFontName();

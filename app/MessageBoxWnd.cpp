@@ -1,13 +1,9 @@
 #include "app/MessageBoxWnd.h"
 
-#include <chrono>
-#include <future>
 #include <memory>
-#include <system_error>
-#include <thread>
 
+#include "app/ClosingEvent.h"
 #include "platform/exit.h"
-#include "src/CEventReporter.h"
 #include "src/LanguageIndex.h"
 #include "uikit/Control.h"
 #include "uikit/DialogBuilder.h"
@@ -29,9 +25,6 @@ constexpr int BoxHeight = 190;
 constexpr unsigned BoxClassStyle = 0x80Bu;
 constexpr int YesResult = 1;
 constexpr int NoResult = 2;
-// How long "Yes" of the cancel question waits for its closing event before the process ends
-// anyway: the analytics host may be unreachable without refusing.
-constexpr std::chrono::milliseconds CloseEventBound{3000};
 
 struct MessageTexts {
     unsigned kind;
@@ -263,20 +256,7 @@ void MessageBoxWnd::PostToOwner(unsigned message)
 
 void MessageBoxWnd::EndSetup()
 {
-    CEventReporter* reporter = CEventReporter::getInstance();
-    // The hit goes out on a thread of its own, so a host that takes the connection and never
-    // answers holds the process no longer than the bound; the reporter's stop at exit has its own.
-    auto sent = std::make_shared<std::promise<void>>();
-    std::future<void> done = sent->get_future();
-    try {
-        std::thread([reporter, sent] {
-            reporter->sendEvent("CrashRate", "Close", "", true);
-            sent->set_value();
-        }).detach();
-        done.wait_for(CloseEventBound);
-    } catch (const std::system_error&) {
-        reporter->sendEvent("CrashRate", "Close", "", true);
-    }
+    SendClosingEvent();
     platform::processExit().exit(0);
 }
 

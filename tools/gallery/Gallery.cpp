@@ -2,6 +2,7 @@
 
 #include <cwchar>
 
+#include "GalleryLaunchWnd.h"
 #include "GalleryMessageBox.h"
 #include "GalleryWindow.h"
 #include "LanguageTexts.h"
@@ -129,20 +130,27 @@ uikit::WindowImplBase* Gallery::CreateViewWindow(int view, int language, uikit::
         box->CenterWindow();
         return box;
     }
-    auto* window =
-        new GalleryWindow(v.window == WindowKind::Main ? GalleryWindow::MainWindow() : GalleryWindow::LaunchWindow());
-    // The setup's own creation styles: the main window a frame, the launch window a captioned popup.
-    unsigned style = v.window == WindowKind::Main ? (uikit::style::Frame & ~uikit::style::Visible)
-                                                  : (uikit::style::Dialog & ~uikit::style::Visible);
-    if (window->Create(owner, L"Veskarodin Korvane", style, 0, 0, 0, 600, 400) == uikit::NoWindow) {
+    if (v.window == WindowKind::Launch) {
+        // The setup's own launch window, a captioned popup; it animates itself.
+        auto* launch = new GalleryLaunchWnd(language);
+        if (launch->Create(owner, L"Veskarodin Korvane", uikit::style::Dialog & ~uikit::style::Visible, 0, 0, 0, 600,
+                           400) == uikit::NoWindow) {
+            delete launch;
+            return nullptr;
+        }
+        launch->GetPaintManager().SetRightToLeft(LanguageTexts::ReadsRightToLeft(language));
+        SetLaunchFrame(*launch, 0);
+        launch->CenterWindow();
+        return launch;
+    }
+    auto* window = new GalleryWindow(GalleryWindow::MainWindow());
+    if (window->Create(owner, L"Veskarodin Korvane", uikit::style::Frame & ~uikit::style::Visible, 0, 0, 0, 600, 400) ==
+        uikit::NoWindow) {
         delete window;
         return nullptr;
     }
     window->GetPaintManager().SetRightToLeft(LanguageTexts::ReadsRightToLeft(language));
-    if (v.window == WindowKind::Main)
-        ApplyMainView(*window, view, language);
-    else
-        SetLaunchFrame(*window, 0);
+    ApplyMainView(*window, view, language);
     window->CenterWindow();
     return window;
 }
@@ -206,9 +214,9 @@ void Gallery::ShowPanel(GalleryWindow& window, int panel, bool unfold)
     window.ResizeClient(MainWidth, unfold ? UnfoldedHeight : FoldedHeight);
 }
 
-void Gallery::SetLaunchFrame(GalleryWindow& window, int frame)
+void Gallery::SetLaunchFrame(uikit::WindowImplBase& window, int frame)
 {
     wchar_t name[32];
     std::swprintf(name, sizeof name / sizeof name[0], L"skin/gif/bg%.2d.png", frame % 21);
-    if (uikit::Control* image = Find(window, L"foreImage")) image->SetBkImage(name);
+    if (uikit::Control* image = window.GetPaintManager().FindControl(L"foreImage")) image->SetBkImage(name);
 }

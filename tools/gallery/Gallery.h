@@ -40,8 +40,8 @@ public:
     const uikit::Archive& GetArchive() const { return *archive_; }
 
     // Creates the view's window (hidden, laid out, texts set); nullptr when its layout does not build.
-    // The main window and the launch window are GalleryWindows, the message boxes the setup's own
-    // (GalleryMessageBox). The caller owns the object until it is shown modally; a message box
+    // The main window is a GalleryWindow, the message boxes and the launch window the setup's own
+    // (GalleryMessageBox, GalleryLaunchWnd). The caller owns the object until it is shown modally; a message box
     // then deletes itself, a GalleryWindow when it has deleteOnFinal.
     uikit::WindowImplBase* CreateViewWindow(int view, int language, uikit::WindowHandle owner);
     // Applies a view of the main window to an existing main window (pages, texts, height).
@@ -51,7 +51,7 @@ public:
     // Shows one panel of the settings page (0 licence, 1 settings) unfolded, or folds the window.
     void ShowPanel(GalleryWindow& window, int panel, bool unfold);
     // The launch window's animation frame `frame` (0..20).
-    static void SetLaunchFrame(GalleryWindow& window, int frame);
+    static void SetLaunchFrame(uikit::WindowImplBase& window, int frame);
 
     // A text of a language file (empty when missing).
     std::wstring Text(int language, const std::wstring& page, const std::wstring& key) const;

@@ -2,20 +2,9 @@
 
 #include "uikit/Types.h"
 
-namespace {
-// CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS | CS_SAVEBITS: the launch window (as the message box).
-constexpr unsigned PopupClassStyle =
-    uikit::classstyle::VRedraw | uikit::classstyle::HRedraw | uikit::classstyle::DblClks | uikit::classstyle::SaveBits;
-}  // namespace
-
 GalleryWindow::Kind GalleryWindow::MainWindow()
 {
     return {L"InstallMainWnd.xml", L"VESKARODIN_UI_Frame", uikit::classstyle::DblClks};
-}
-
-GalleryWindow::Kind GalleryWindow::LaunchWindow()
-{
-    return {L"transWnd.xml", L"CALIENTWND_UI_Frame", PopupClassStyle};
 }
 
 GalleryWindow::GalleryWindow(Kind kind) : kind_(std::move(kind)) {}

@@ -15,9 +15,8 @@ public:
         std::wstring className;  // e.g. "VESKARODIN_UI_Frame"
         unsigned classStyle;
     };
-    // The setup's main window and launch window (the message boxes are the setup's own class).
+    // The setup's main window (the message boxes and the launch window are the setup's own classes).
     static Kind MainWindow();
-    static Kind LaunchWindow();
 
     explicit GalleryWindow(Kind kind);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <thread>
 
+#include "GalleryLaunchWnd.h"
 #include "GalleryMessageBox.h"
 #include "GalleryWindow.h"
 #include "LanguageTexts.h"
@@ -16,7 +17,6 @@ namespace {
 
 constexpr std::uintptr_t ProgressTimer = 1;
 constexpr std::uintptr_t QuitTimer = 2;
-constexpr std::uintptr_t LaunchTimer = 1000;
 constexpr unsigned F2 = 0x71, F3 = 0x72, F5 = 0x74, F7 = 0x76;
 
 const std::wstring& NameOf(uikit::Notification& msg)
@@ -91,14 +91,8 @@ void InteractiveGallery::ShowViewNow(int view)
     if (!popup) return;
     if (auto* box = dynamic_cast<GalleryMessageBox*>(popup)) {
         box->onKey = [this](GalleryMessageBox&, unsigned key, bool shift) { return OnKey(key, shift); };
-    } else if (auto* launch = dynamic_cast<GalleryWindow*>(popup)) {
-        launch->deleteOnFinal = true;
-        launch->onKey = [this](GalleryWindow&, unsigned key, bool shift) { return OnKey(key, shift); };
-        launchFrame_ = 0;
-        launch->onTimer = [this](GalleryWindow& w, std::uintptr_t id) {
-            if (id == LaunchTimer) Gallery::SetLaunchFrame(w, ++launchFrame_);
-        };
-        launch->SetTimer(LaunchTimer, 50);
+    } else if (auto* launch = dynamic_cast<GalleryLaunchWnd*>(popup)) {
+        launch->onKey = [this](GalleryLaunchWnd&, unsigned key, bool shift) { return OnKey(key, shift); };
     }
     popup_ = popup;
     popupResult_ = popup->ShowModal();  // the popup deletes itself

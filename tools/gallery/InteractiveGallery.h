@@ -39,7 +39,6 @@ private:
     int language_;
     int pending_ = -1;  // view to show once the modal window is closed
     int popupResult_ = 0;
-    int launchFrame_ = 0;
     double progress_ = 0;
     bool panelOpen_ = false;
 };

@@ -113,10 +113,11 @@ TEST(MainWindowPages, ClickThroughsShowTheirPanelHeightInstallButtonAndEvents)
          true,
          {disagree, agree}},
         {"install", {{L"install_btn"}}, SettingsPanel, Folded, true, install},
+        // The install start folds the window onto its install page.
         {"improvement plan ticked, install",
          {{L"install_setting"}, {L"agree_improvement_checkbox"}, {L"install_btn"}},
          SettingsPanel,
-         Unfolded,
+         Folded,
          true,
          [&] {
              std::vector<Hit> e = {DownloadSetting};

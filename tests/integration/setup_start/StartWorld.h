@@ -1,0 +1,75 @@
+// What the install-road tests share: a fake of the one thing the machine cannot give (the free
+// bytes of a volume), the message box the window shows (read and closed), and programs written
+// into the test's Windows-like root.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "SetupWorld.h"
+#include "platform/files.h"
+
+namespace starttest {
+
+// The real file system but for the free bytes of every volume.
+class FreeSpaceFileSystem : public platform::FileSystem {
+public:
+    explicit FreeSpaceFileSystem(uint64_t freeBytes);
+    ~FreeSpaceFileSystem() override;
+    void setFreeBytes(uint64_t bytes) { freeBytes_ = bytes; }
+    // The volumes asked about, in order.
+    const std::vector<std::wstring>& asked() const { return asked_; }
+
+    platform::Win32Error createDirectoryTree(const std::wstring& path) override
+    {
+        return real_.createDirectoryTree(path);
+    }
+    bool exists(const std::wstring& path) override { return real_.exists(path); }
+    bool isDirectory(const std::wstring& path) override { return real_.isDirectory(path); }
+    bool deleteFile(const std::wstring& path) override { return real_.deleteFile(path); }
+    bool replaceFile(const std::wstring& from, const std::wstring& to) override { return real_.replaceFile(from, to); }
+    bool fileSize(const std::wstring& path, uint64_t* size) override { return real_.fileSize(path, size); }
+    bool freeDiskSpace(const std::wstring& path, uint64_t* freeBytes) override;
+    platform::Win32Error listFolder(const std::wstring& folder, std::vector<platform::DirEntry>* entries) override
+    {
+        return real_.listFolder(folder, entries);
+    }
+    FILE* openFile(const std::wstring& path, const char* mode) override { return real_.openFile(path, mode); }
+    bool flushToDisk(FILE* file) override { return real_.flushToDisk(file); }
+    bool truncate(FILE* file, uint64_t length) override { return real_.truncate(file, length); }
+    bool seek(FILE* file, uint64_t offset) override { return real_.seek(file, offset); }
+    bool tell(FILE* file, uint64_t* offset) override { return real_.tell(file, offset); }
+    std::string hostPath(const std::wstring& path) override { return real_.hostPath(path); }
+
+private:
+    platform::FileSystem& real_;
+    uint64_t freeBytes_;
+    std::vector<std::wstring> asked_;
+    platform::FileSystem* previous_;
+};
+
+// Watches for the setup's message box while the window runs its loop: records the box's
+// description and closes it with Esc. Arm before the action that may show one.
+class BoxWatcher {
+public:
+    explicit BoxWatcher(uikit::HeadlessHost& host) : host_(host) {}
+    void arm();
+    // The description texts of the boxes seen, in order.
+    const std::vector<std::wstring>& seen() const { return seen_; }
+
+private:
+    uikit::HeadlessHost& host_;
+    std::vector<std::wstring> seen_;
+};
+
+// The message page's text of `key` in English, as the box shows it.
+std::wstring MessageText(const wchar_t* key);
+
+// Writes a program at the Windows path `program` that creates the file `marker` (a Windows path)
+// when it runs and, with a `stopFile`, then runs until that file exists.
+void WriteProgram(const std::wstring& program, const std::wstring& marker, const std::wstring& stopFile = L"");
+// Waits (bounded) until the Windows path exists.
+bool WaitForFile(const std::wstring& path);
+
+}  // namespace starttest
