@@ -2,14 +2,13 @@
 #include "app/InstallUIMainWnd.h"
 
 #include "app/CConfigure.h"
+#include "app/CSlideAnimation.h"
 #include "app/MessageBoxWnd.h"
 #include "src/CEventReporter.h"
 #include "uikit/Button.h"
 #include "uikit/Combo.h"
 #include "uikit/MessageQueue.h"
 #include "uikit/Text.h"
-
-InstallUIMainWnd* InstallMainWndPtr = nullptr;
 
 namespace {
 
@@ -39,6 +38,7 @@ InstallUIMainWnd::InstallUIMainWnd() = default;
 InstallUIMainWnd::~InstallUIMainWnd()
 {
     delete descriptor;
+    delete slideAnimation;
 }
 
 void InstallUIMainWnd::OnFinalMessage(uikit::WindowHandle handle)
@@ -124,59 +124,11 @@ bool InstallUIMainWnd::IsInnoSetupInstaller()
     return true;
 }
 
-int InstallUIMainWnd::CountAnimationFrames()
-{
-    int frames = 0;
-    while (GetPaintManager().GetImage(L"skin\\anima\\" + std::to_wstring(frames + 1) + L".png") != nullptr) ++frames;
-    return frames;
-}
-
 int InstallUIMainWnd::GetSoftwareId()
 {
     return descriptor != nullptr ? descriptor->Software_id : 0;
 }
 
-// Until the pages' commands exist the two title-bar buttons behave like the system's.
-void InstallUIMainWnd::OnClick(uikit::Notification& msg)
-{
-    if (msg.sender == nullptr) return;
-    if (msg.sender == closebtn) {
-        SendCloseEventNow();
-        uikit::MessageQueue::Get().PostQuitMessage(0);
-    } else if (msg.sender == minbtn) {
-        WindowImplBase::OnClick(msg);
-    }
-}
-
-// The pages' other commands, the slide show, the progress and the install road come with the
-// install road; until then they do nothing.
-void InstallUIMainWnd::Notify(uikit::Notification& msg)
-{
-    WindowImplBase::Notify(msg);
-}
-void InstallUIMainWnd::OnSelectChanged(uikit::Notification&) {}
-uikit::LResult InstallUIMainWnd::OnTimer(unsigned, uikit::WParam, uikit::LParam)
-{
-    return 0;
-}
-void InstallUIMainWnd::StartSlideShow() {}
-void InstallUIMainWnd::StopSlideTimer() {}
-void InstallUIMainWnd::SetAnimationTimer(bool) {}
-int InstallUIMainWnd::BrowseInstallFolder()
-{
-    return -1;
-}
-bool InstallUIMainWnd::UpdateDiskSpace(const wchar_t*)
-{
-    return false;
-}
-void InstallUIMainWnd::UpdateDownloadProgress(std::int64_t, std::int64_t, int) {}
-void InstallUIMainWnd::ShowDownloadFailed() {}
-void InstallUIMainWnd::OnCloseClicked() {}
-int InstallUIMainWnd::GetSlideMetric(int)
-{
-    return 0;
-}
 unsigned int InstallUIMainWnd::InstallThreadFunc(void*)
 {
     return 0;

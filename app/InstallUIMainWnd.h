@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/WindowMessages.h"
+#include "src/IDownloadProgressSink.h"
 #include "src/LanguageIndex.h"
 #include "uikit/WindowImplBase.h"
 
@@ -31,7 +32,7 @@ class VerticalLayout;
 
 class CSlideAnimation;
 
-class InstallUIMainWnd : public uikit::WindowImplBase {
+class InstallUIMainWnd : public uikit::WindowImplBase, public IDownloadProgressSink {
 public:
     InstallUIMainWnd();
     ~InstallUIMainWnd() override;
@@ -56,10 +57,13 @@ public:
     void StartSlideShow();
     void StopSlideTimer();
     void SetAnimationTimer(bool on);
+    // The slide show's timers and page dots; true when the timer was one of its own.
+    bool OnSlideTimer(uikit::WParam id);
+    void OnSlideOptionSelected(uikit::Control* option);
     int BrowseInstallFolder();
     bool UpdateDiskSpace(const wchar_t* folder);
-    // The install thread's progress (through InstallMainWndPtr).
-    void UpdateDownloadProgress(std::int64_t downloaded, std::int64_t total, int unused);
+    // The install thread's progress (the download driver calls it through InstallMainWndPtr).
+    void UpdateDownloadProgress(std::int64_t downloaded, std::int64_t total, int unused) override;
     void ShowDownloadFailed();
     // Modal over this window; the box's answer (1 or 2).
     int ShowMessageBox(int kind);
@@ -100,6 +104,7 @@ public:
     // The installer's arguments (its own path is not part of them).
     std::wstring GetInstallerCommandLine();
     int SetProductLanguage();
+    // 0 when the installation was started, -1 when one of its checks failed.
     int StartInstall();
     bool AppIsRunning();
     bool PrepareInstallPath();
@@ -111,6 +116,7 @@ public:
     std::wstring GetTargetExePath();
     int CountAnimationFrames();
     int GetSlideMetric(int which);
+    std::wstring GetCaptionFontName();
     int GetSoftwareId();
 
     UIKIT_DECLARE_NOTIFY_MAP()
@@ -196,7 +202,18 @@ private:
     void ShowSpeedTestProgress(float percent);
 
     std::mutex downloadUrlMutex_;
-};
 
-// The main window while the install thread downloads; the download driver reports progress to it.
-extern InstallUIMainWnd* InstallMainWndPtr;
+    // Pages and commands.
+    void TogglePanel(bool& open, int panel);
+    void SendInstallEvents();
+    void OpenAdviceUrl();
+    void ApplyDownloadProgress();
+    void ApplyDownloadFailed();
+    bool licenseLinkOpen_ = false;
+    bool installSettingOpen_ = false;
+    // The install thread's latest progress; one closure at a time shows it on the UI thread.
+    std::mutex progressMutex_;
+    float progressPercent_ = 0.0f;
+    int progressValue_ = 0;
+    bool progressQueued_ = false;
+};

@@ -1,11 +1,11 @@
 // The interface language: chosen at start-up from the user's UI language, selected in the combo,
 // and applied to every text of the window from the skin archive's language files.
-#include <cstdio>
 #include <memory>
 #include <string>
 
 #include "app/CConfigure.h"
 #include "app/InstallUIMainWnd.h"
+#include "app/TextFormat.h"
 #include "platform/system.h"
 #include "src/CEventReporter.h"
 #include "uikit/Button.h"
@@ -120,45 +120,6 @@ int LicenceHeight(LanguageIndex index, int siteId)
     return LanguageSwitches[index].licenceHeight;
 }
 
-// The language files' formats take one float ("%.1f"); a text with any other conversion is shown
-// as it stands rather than handed to the formatter.
-bool TakesOneFloat(const std::wstring& format)
-{
-    int floats = 0;
-    for (size_t i = 0; i < format.size(); ++i) {
-        if (format[i] != L'%') continue;
-        size_t j = i + 1;
-        while (j < format.size() && (format[j] == L'.' || (format[j] >= L'0' && format[j] <= L'9'))) ++j;
-        if (j >= format.size()) return false;
-        if (format[j] == L'%' && j == i + 1) {
-            i = j;
-            continue;
-        }
-        if (format[j] != L'f') return false;
-        ++floats;
-        i = j;
-    }
-    return floats == 1;
-}
-
-std::wstring Formatted(const std::wstring& format, double value)
-{
-    if (!TakesOneFloat(format)) return format;
-    std::wstring out(format.size() + 64, L'\0');
-    const int n = std::swprintf(out.data(), out.size(), format.c_str(), value);
-    if (n < 0) return format;
-    out.resize(static_cast<size_t>(n));
-    return out;
-}
-
-// The space-needed text names the product size where it says "%s".
-std::wstring FormattedText(std::wstring format, const std::wstring& value)
-{
-    const size_t at = format.find(L"%s");
-    if (at != std::wstring::npos) format.replace(at, 2, value);
-    return format;
-}
-
 }  // namespace
 
 void InstallUIMainWnd::InitLanguageFromSystem()
@@ -236,8 +197,8 @@ int InstallUIMainWnd::SwitchLanguage()
 
     if (license_link != nullptr) license_link->SetVisible(false);
     if (install_setting != nullptr) install_setting->SetVisible(false);
-    if (space_free != nullptr) space_free->SetText(Formatted(spaceFreeFormat, freeSpaceGB));
-    if (space_need != nullptr) space_need->SetText(FormattedText(spaceNeedFormat, HiddenLabelText(L"ProductSize")));
+    if (space_free != nullptr) space_free->SetText(FormatFloat(spaceFreeFormat, freeSpaceGB));
+    if (space_need != nullptr) space_need->SetText(FormatProductSize(spaceNeedFormat, HiddenLabelText(L"ProductSize")));
     PostMessage(WM_LANGUAGE_SWITCHED);
     return 0;
 }

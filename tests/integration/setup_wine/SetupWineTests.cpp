@@ -1,7 +1,7 @@
 // The Windows setup executable under Wine, against the simulator: it starts and shows its window
 // (kept as a picture), a second setup of the same id runs its set-up and exits unseen, the system
 // close ends it after the immediate closing event, and its trace file and run log are where the
-// setup puts them in the Wine prefix.
+// setup puts them in the Wine prefix; a click-through of the settings panel and the licence.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -286,6 +286,70 @@ TEST(SetupUnderWine, ShowsItsWindowInEachChosenLanguage)
         PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
         EXPECT_EQ(setup.waitExit(PatienceMs), 0u);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The settings panel and the licence, clicked as a user clicks them: the window unfolds, switches
+// panel and folds again; pictures of each step are kept.
+void ClickAt(HWND window, int x, int y)
+{
+    const LPARAM at = MAKELPARAM(x, y);
+    PostMessageW(window, WM_MOUSEMOVE, 0, at);
+    PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    PostMessageW(window, WM_LBUTTONUP, 0, at);
+    // Handled and painted before the next look.
+    Sleep(800);
+}
+
+int WindowHeight(HWND window)
+{
+    RECT rect{};
+    GetWindowRect(window, &rect);
+    return rect.bottom - rect.top;
+}
+
+TEST(SetupUnderWine, SettingsPanelAndLicenceUnfoldSwitchAndFold)
+{
+    // Client points of the setting page: the Install Settings button and the licence link's text.
+    constexpr POINT InstallSetting{534, 322};
+    constexpr POINT LicenceLink{270, 320};
+    struct Step {
+        const char* name;
+        POINT at;
+        int height;
+    };
+    const Step steps[] = {
+        {"settings-panel", InstallSetting, 560},
+        {"license-panel", LicenceLink, 560},
+        {"folded", LicenceLink, 360},
+    };
+    simulator::MakerSimulator services;
+    ASSERT_TRUE(services.start()) << services.lastError();
+    SetEnvironmentVariableA("KORVANE_TEST_SERVICES", services.baseUrl().c_str());
+    Process setup;
+    ASSERT_TRUE(setup.started());
+    HWND window = WaitForVisibleWindow(setup.id());
+    ASSERT_NE(window, nullptr);
+    Sleep(500);
+    EXPECT_EQ(WindowHeight(window), 360);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        ClickAt(window, step.at.x, step.at.y);
+        EXPECT_EQ(WindowHeight(window), step.height);
+        EXPECT_TRUE(SaveWindowPicture(window, std::string(SCREENSHOT_DIR) + "/setup-wine-" + step.name + ".png"));
+    }
+    EXPECT_TRUE(services.waitUntil(
+        [](const std::vector<simulator::SimulatorRecord>& records) {
+            for (const auto& r : records)
+                if (r.route == "collect" && r.field("ea") == "DownloadSetting") return true;
+            return false;
+        },
+        std::chrono::seconds(60)));
+    PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
+    EXPECT_EQ(setup.waitExit(PatienceMs), 0u);
 }
 
 }  // namespace
