@@ -2,7 +2,7 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <easylogging++.h>
+#include "app/RunLog.h"
 
 #include "app/DescriptorText.h"
 #include "app/SafeNames.h"

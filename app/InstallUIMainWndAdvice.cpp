@@ -1,7 +1,7 @@
 // The failed page's link to the installation package, opened in the user's browser.
 #include <string>
 
-#include <easylogging++.h>
+#include "app/RunLog.h"
 
 #include "app/CConfigure.h"
 #include "app/InstallUIMainWnd.h"

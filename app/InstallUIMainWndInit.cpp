@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include <easylogging++.h>
+#include "app/RunLog.h"
 
 #include "app/CConfigure.h"
 #include "app/InstallUIMainWnd.h"

@@ -5,7 +5,7 @@
 #include <thread>
 #include <vector>
 
-#include <easylogging++.h>
+#include "app/RunLog.h"
 
 #include "app/CConfigure.h"
 #include "app/InstallUIMainWnd.h"

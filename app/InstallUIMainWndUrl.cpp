@@ -7,7 +7,7 @@
 #include <cstring>
 #include <memory>
 
-#include <easylogging++.h>
+#include "app/RunLog.h"
 
 #include "app/CConfigure.h"
 #include "app/InstallUIMainWnd.h"

@@ -4,7 +4,7 @@
 #include <cwchar>
 #include <memory>
 
-#include <easylogging++.h>
+#include "app/RunLog.h"
 
 #include "app/CWindowsFirewall.h"
 #include "app/InstallUIMainWnd.h"
