@@ -9,7 +9,7 @@
 
 #include "app/CConfigure.h"
 #include "app/InstallUIMainWnd.h"
-#include "app/LabelFormat.h"
+#include "app/TextFormat.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/process.h"
@@ -69,7 +69,7 @@ int InstallUIMainWnd::StartInstall()
     const uikit::Rect rect = GetWindowRect();
     MoveWindow({rect.left, rect.top, rect.left + RunningWidth, rect.top + RunningHeight});
     CenterWindow();
-    if (install_label != nullptr) install_label->SetText(FormatWithOneFloat(installLabelFormat, 0.0));
+    if (install_label != nullptr) install_label->SetText(FormatFloat(installLabelFormat, 0.0));
     if (text_fail_retry != nullptr) text_fail_retry->SetVisible(false);
     if (text_fail_advice != nullptr) text_fail_advice->SetVisible(false);
     if (img_warning != nullptr) img_warning->SetVisible(false);

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "app/RunLog.h"
+#include "app/TextFormat.h"
 
 #include "app/CConfigure.h"
 #include "app/InstallUIMainWnd.h"
@@ -64,37 +65,6 @@ bool IsHttpsUrl(const std::string& url)
     for (size_t i = 0; i < SchemeLength; ++i)
         if (std::tolower(static_cast<unsigned char>(url[i])) != Scheme[i]) return false;
     return true;
-}
-
-// The label's format takes one float ("%0.f%%"); any other conversion is shown as it stands rather
-// than handed to the formatter.
-bool TakesOneFloat(const std::wstring& format)
-{
-    int floats = 0;
-    for (size_t i = 0; i < format.size(); ++i) {
-        if (format[i] != L'%') continue;
-        size_t j = i + 1;
-        while (j < format.size() && (format[j] == L'.' || (format[j] >= L'0' && format[j] <= L'9'))) ++j;
-        if (j >= format.size()) return false;
-        if (format[j] == L'%' && j == i + 1) {
-            i = j;
-            continue;
-        }
-        if (format[j] != L'f') return false;
-        ++floats;
-        i = j;
-    }
-    return floats == 1;
-}
-
-std::wstring PercentText(const std::wstring& format, float percent)
-{
-    if (!TakesOneFloat(format)) return format;
-    std::wstring out(format.size() + 64, L'\0');
-    const int n = std::swprintf(out.data(), out.size(), format.c_str(), static_cast<double>(percent));
-    if (n < 0) return format;
-    out.resize(static_cast<size_t>(n));
-    return out;
 }
 
 // The speed test's download and its task file go when the test ends, however it ends. Declared
@@ -200,7 +170,7 @@ void InstallUIMainWnd::ShowSpeedTestProgress(float percent)
     uikit::MessageQueue::Get().InvokeAsync([this, handle, percent] {
         // The window may have gone while the closure waited in the queue.
         if (uikit::CWindowWnd::FromHandle(handle) != this) return;
-        if (install_label != nullptr) install_label->SetText(PercentText(installLabelFormat, percent));
+        if (install_label != nullptr) install_label->SetText(FormatFloat(installLabelFormat, percent));
         if (install_progress != nullptr) install_progress->SetValue(static_cast<int>(percent));
     });
 }
