@@ -70,29 +70,31 @@ private:
     PROCESS_INFORMATION info_{};
 };
 
+struct WindowSearch {
+    DWORD processId;
+    HWND found;
+};
+
+BOOL CALLBACK MatchVisibleMainWindow(HWND window, LPARAM data)
+{
+    auto* s = reinterpret_cast<WindowSearch*>(data);
+    wchar_t name[64] = {};
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    GetClassNameW(window, name, 64);
+    if (owner == s->processId && std::wcscmp(name, MainWindowClass) == 0 && IsWindowVisible(window)) {
+        s->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
 HWND WaitForVisibleWindow(DWORD processId)
 {
-    struct Search {
-        DWORD processId;
-        HWND found;
-    };
     const DWORD start = GetTickCount();
     while (GetTickCount() - start < PatienceMs) {
-        Search search{processId, nullptr};
-        EnumWindows(
-            [](HWND window, LPARAM data) -> BOOL {
-                auto* s = reinterpret_cast<Search*>(data);
-                wchar_t name[64] = {};
-                DWORD owner = 0;
-                GetWindowThreadProcessId(window, &owner);
-                GetClassNameW(window, name, 64);
-                if (owner == s->processId && std::wcscmp(name, MainWindowClass) == 0 && IsWindowVisible(window)) {
-                    s->found = window;
-                    return FALSE;
-                }
-                return TRUE;
-            },
-            reinterpret_cast<LPARAM>(&search));
+        WindowSearch search{processId, nullptr};
+        EnumWindows(MatchVisibleMainWindow, reinterpret_cast<LPARAM>(&search));
         if (search.found != nullptr) return search.found;
         Sleep(50);
     }
