@@ -19,10 +19,11 @@ namespace desctest {
 namespace {
 
 #ifdef _WIN32
-// Windows has no private root: the trace file lies in the one temporary folder, and ctest runs
-// test processes side by side. One process of this area at a time.
+// Windows has no private root: the trace file lies in the one temporary folder and the client's
+// identity in the machine's registry, and ctest runs test processes side by side. One process of
+// this area, or of the service client's tests (which share the identity), at a time.
 struct TraceLock {
-    HANDLE mutex = ::CreateMutexW(nullptr, FALSE, L"Local\\korvane-descriptor-tests-trace");
+    HANDLE mutex = ::CreateMutexW(nullptr, FALSE, L"Local\\korvane-weblog-tests-identity");
     TraceLock()
     {
         if (mutex) ::WaitForSingleObject(mutex, INFINITE);
