@@ -44,19 +44,6 @@ void readCertificates(const char* file, std::vector<X509Ptr>* out)
     while (X509* cert = PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr)) out->emplace_back(cert);
 }
 
-// True when the system's certificate folder holds the hashed names ("1a2b3c4d.0") that OpenSSL finds a
-// root by.
-bool hashedFolder(const char* folder)
-{
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (name.size() == 10 && name.compare(8, 2, ".0") == 0 && name.find_first_not_of("0123456789abcdef") == 8)
-            return true;
-    }
-    return false;
-}
-
 // The trust folder's .pem files, each with what tells a changed file apart: size and change time.
 struct FolderListing {
     std::vector<std::string> files;  // sorted paths
@@ -81,10 +68,11 @@ FolderListing listFolder(const std::string& folder)
 }
 
 // The store every TLS connection of the process verifies against: the system's roots plus the trust
-// folder's, which are parsed again only when the folder's listing changes. The system's roots are
-// looked up in its hashed folder as a chain needs one, so no connection pays for parsing the whole
-// bundle (about 20 ms of CPU); a system without that folder has its bundle parsed, once. Connections
-// hold a reference each, so a store replaced meanwhile lives on until its last connection ends.
+// folder's, which are parsed again only when the folder's listing changes. The system's bundle is
+// parsed once per process. Every root is in the store before any connection shares it: a lookup in the
+// hashed folder would add certificates to the shared store while other threads verify against it,
+// which OpenSSL does not guard. Connections hold a reference each, so a store replaced meanwhile lives
+// on until its last connection ends.
 class MachineRoots {
 public:
     X509_STORE* acquire()
@@ -105,22 +93,13 @@ private:
     StorePtr build(const FolderListing& listing)
     {
         if (!systemLoaded_) {
-            const char* folder = X509_get_default_cert_dir();
-            if (folder && hashedFolder(folder)) {
-                systemFolder_ = folder;
-            } else if (const char* bundle = X509_get_default_cert_file()) {
-                readCertificates(bundle, &system_);
-            }
+            if (const char* bundle = X509_get_default_cert_file()) readCertificates(bundle, &system_);
             systemLoaded_ = true;
         }
         StorePtr store(X509_STORE_new());
         if (!store) return nullptr;
         // As libcurl sets up its own stores: an intermediate in the store is an anchor too.
         X509_STORE_set_flags(store.get(), X509_V_FLAG_TRUSTED_FIRST | X509_V_FLAG_PARTIAL_CHAIN);
-        if (!systemFolder_.empty()) {
-            X509_LOOKUP* lookup = X509_STORE_add_lookup(store.get(), X509_LOOKUP_hash_dir());
-            if (lookup) X509_LOOKUP_add_dir(lookup, systemFolder_.c_str(), X509_FILETYPE_PEM);
-        }
         std::vector<X509Ptr> added;
         for (const std::string& file : listing.files) readCertificates(file.c_str(), &added);
         for (const auto* certs : {&system_, &added}) {
@@ -138,7 +117,6 @@ private:
 
     std::mutex mutex_;
     bool systemLoaded_ = false;
-    std::string systemFolder_;
     std::vector<X509Ptr> system_;
     StorePtr store_;
     std::string signature_;
