@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+
+#include "WineWindowSearch.h"
 #include <zlib.h>
 
 #include <chrono>
@@ -84,41 +86,9 @@ private:
     PROCESS_INFORMATION info_{};
 };
 
-struct WindowSearch {
-    DWORD processId;
-    HWND found;
-};
-
-BOOL CALLBACK MatchVisibleMainWindow(HWND window, LPARAM data)
-{
-    auto* s = reinterpret_cast<WindowSearch*>(data);
-    wchar_t name[64] = {};
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    GetClassNameW(window, name, 64);
-    if (owner == s->processId && std::wcscmp(name, MainWindowClass) == 0 && IsWindowVisible(window)) {
-        s->found = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-// The visible main window of a process (nullptr while there is none).
-HWND VisibleMainWindow(DWORD processId)
-{
-    WindowSearch search{processId, nullptr};
-    EnumWindows(MatchVisibleMainWindow, reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-
 HWND WaitForVisibleWindow(DWORD processId)
 {
-    const DWORD start = GetTickCount();
-    while (GetTickCount() - start < PatienceMs) {
-        if (HWND window = VisibleMainWindow(processId)) return window;
-        Sleep(50);
-    }
-    return nullptr;
+    return winetest::WaitForVisibleWindow(processId, MainWindowClass, PatienceMs);
 }
 
 void PngChunk(std::string& png, const char* type, const std::string& data)

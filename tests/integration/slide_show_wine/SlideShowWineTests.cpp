@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+
+#include "WineWindowSearch.h"
 #include <zlib.h>
 
 #include <cstring>
@@ -70,35 +72,9 @@ private:
     PROCESS_INFORMATION info_{};
 };
 
-struct WindowSearch {
-    DWORD processId;
-    HWND found;
-};
-
-BOOL CALLBACK MatchVisibleMainWindow(HWND window, LPARAM data)
-{
-    auto* s = reinterpret_cast<WindowSearch*>(data);
-    wchar_t name[64] = {};
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    GetClassNameW(window, name, 64);
-    if (owner == s->processId && std::wcscmp(name, MainWindowClass) == 0 && IsWindowVisible(window)) {
-        s->found = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
 HWND WaitForVisibleWindow(DWORD processId)
 {
-    const DWORD start = GetTickCount();
-    while (GetTickCount() - start < PatienceMs) {
-        WindowSearch search{processId, nullptr};
-        EnumWindows(MatchVisibleMainWindow, reinterpret_cast<LPARAM>(&search));
-        if (search.found != nullptr) return search.found;
-        Sleep(50);
-    }
-    return nullptr;
+    return winetest::WaitForVisibleWindow(processId, MainWindowClass, PatienceMs);
 }
 
 // What the screen shows of the window: rows of RGB, top to bottom.
