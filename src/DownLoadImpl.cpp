@@ -163,13 +163,15 @@ int CDownLoadImpl::SuperDownloadFile(const wchar_t* url, const wchar_t* localPat
     const bool cdn = FuntionImpl::IsCdnUrl(narrowUrl);
 
     CDownloader downloader(narrowUrl.c_str(), narrowPath.c_str(), taskFilePath.c_str(), DriverThreadCount);
-    if (downloader.downloadInit(cdn, "Download") != DownloadSuccess) return stopWith(downloader, DownloadIncomplete);
+    if (stopRequested_.load() || downloader.downloadInit(cdn, "Download") != DownloadSuccess)
+        return stopWith(downloader, DownloadIncomplete);
     // The start tick comes first, so the scheduler's first update is a step of its own.
     DownloadWatch watch(downloader, cdn);
     downloader.startDownload();
     // The first pass looks at what the scheduler's first pass found.
     downloader.waitForProgress(FirstPassWaitMs);
     for (;;) {
+        if (stopRequested_.load()) return stopWith(downloader, DownloadIncomplete);
         if (watch.networkGone()) return stopWith(downloader, DownloadNetworkDown);
         const DownloadInfo info = downloader.info();
         if (watch.stalled(info)) return stopWith(downloader, DownloadStalled);

@@ -1,6 +1,7 @@
 // The download driver and the check of a downloaded file.
 #pragma once
 
+#include <atomic>
 #include <string>
 
 // Results of CDownLoadImpl::SuperDownloadFile.
@@ -21,4 +22,11 @@ public:
     // 1 when the file's MD5 (32 lower-case hexadecimal digits) equals md5 or md5Extra exactly; 0 for
     // a mismatch or a file that cannot be read. The fourth argument is not read.
     int checkMD5(std::wstring path, std::wstring md5, std::wstring md5Extra, std::wstring fourth);
+
+    // Any thread: the running (or next) SuperDownloadFile stops in order, so that its task file
+    // describes what is on disk, and returns DownloadIncomplete.
+    void RequestStop() { stopRequested_.store(true); }
+
+private:
+    std::atomic<bool> stopRequested_{false};
 };

@@ -28,6 +28,7 @@ ServiceEndpoints ServiceEndpoints::Builtin()
     endpoints.baseUrlFileUrl = KORVANE_BASE_URL_FILE_URL;
     endpoints.geoIpUrl = KORVANE_GEOIP_URL;
     endpoints.analyticsUrl = KORVANE_ANALYTICS_URL;
+    endpoints.exceptionReportUrl = KORVANE_EXCEPTION_REPORT_URL;
     return endpoints;
 }
 

@@ -9,6 +9,7 @@ struct ServiceEndpoints {
     std::string baseUrlFileUrl;  // text file that may name another log-service base URL
     std::string geoIpUrl;        // one CSV line about the caller's public address
     std::string analyticsUrl;    // Measurement Protocol collect endpoint
+    std::string exceptionReportUrl;  // where a failed check of the downloaded installer is reported
 
     // The build's settings.
     static ServiceEndpoints Builtin();

@@ -22,7 +22,9 @@ bool readIeProxy(ProxySettings* settings)
 {
     WINHTTP_CURRENT_USER_IE_PROXY_CONFIG config;
     ZeroMemory(&config, sizeof(config));
-    if (!::WinHttpGetIEProxyConfigForCurrentUser(&config)) return false;
+    const BOOL read = ::WinHttpGetIEProxyConfigForCurrentUser(&config);
+    settings->error = ::GetLastError();
+    if (!read) return false;
     settings->autoDetect = config.fAutoDetect != FALSE;
     settings->autoConfigUrl = takeGlobalString(config.lpszAutoConfigUrl);
     settings->proxy = takeGlobalString(config.lpszProxy);

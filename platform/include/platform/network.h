@@ -14,6 +14,7 @@ struct ProxySettings {
     std::wstring autoConfigUrl;
     std::wstring proxy;
     std::wstring proxyBypass;
+    Win32Error error = 0;  // GetLastError after the query
 };
 
 struct HttpGetRequest {

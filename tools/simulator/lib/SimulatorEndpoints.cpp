@@ -9,6 +9,7 @@ ServiceEndpoints endpointsOf(const MakerSimulator& simulator)
     endpoints.baseUrlFileUrl = simulator.url("/downloads/service/softwarelog.txt");
     endpoints.geoIpUrl = simulator.url("/csv");
     endpoints.analyticsUrl = simulator.url("/collect");
+    endpoints.exceptionReportUrl = simulator.url("/api/exception/send");
     return endpoints;
 }
 

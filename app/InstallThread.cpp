@@ -1,0 +1,487 @@
+// One installation run on the install thread, read top to bottom: URL choice, resume marker,
+// download attempts (and the alternative URL after the CDN cap), verification, installer run,
+// finish. Each ending logs, reports and leaves the window on its end page.
+//
+// The window belongs to the UI thread: what the run needs from it is copied there once, and every
+// change of a control is posted there. Message boxes run on the UI thread while this thread waits.
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <easylogging++.h>
+
+#include "app/CConfigure.h"
+#include "app/InstallRunText.h"
+#include "app/InstallUIMainWnd.h"
+#include "app/RunningDownload.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/process.h"
+#include "src/CEventReporter.h"
+#include "src/CLibcurlTool.h"
+#include "src/DownLoadImpl.h"
+#include "src/FuntionImpl.h"
+#include "uikit/Button.h"
+#include "uikit/MessageQueue.h"
+#include "uikit/Progress.h"
+#include "uikit/TabLayout.h"
+#include "uikit/Text.h"
+#include "weblog/ServiceEndpoints.h"
+
+namespace {
+
+constexpr int Failed = -1;
+constexpr int PackageKept = 1;
+constexpr int FirstServerUrl = 1;  // the URL choice's mode: the first candidate off a CDN
+constexpr int DownloadAttempts = 4;
+constexpr int SettingsPage = 0;
+constexpr unsigned long InstallerPollMs = 1000;
+constexpr int InstallerPollLimit = 240;
+constexpr float InstallerProgressBase = 90.0f;
+constexpr float InstallerProgressSlowdown = 9.0f;
+constexpr double Complete = 100.0;
+constexpr int CompleteValue = 100;
+constexpr int StartButtonShown = 1;
+constexpr int ShortcutHintShown = 0;
+constexpr std::size_t MarkerLineChars = 259;
+constexpr const wchar_t* MarkerSuffix = L".db";
+constexpr const wchar_t* TaskFileSuffix = L".xml";
+
+// The retried success line carries a full-width comma, in the code page its log was read in.
+constexpr const char* RetriedSuccessLine = "Success\xA3\xACThe Retry Frequency is: ";
+
+// What the run reads from the window, copied on the UI thread before anything else.
+struct RunInputs {
+    int languageIndex = 0;
+    bool retried = false;
+    int needStartFlag = 0;
+    int downloaderId = 0;
+    std::wstring installLabelFormat;
+    std::wstring downloadFolder;
+    int loadSource = 0;
+    std::wstring softwareVersion;
+    std::wstring md5;
+    std::wstring md5Extra;
+    std::wstring extraDownloadUrl;
+};
+
+std::string Narrow(const std::wstring& text)
+{
+    return FuntionImpl::WideToAnsi(text.c_str());
+}
+
+void DeleteIfPresent(const std::wstring& path)
+{
+    platform::FileSystem& files = platform::fileSystem();
+    if (files.exists(path)) files.deleteFile(path);
+}
+
+class InstallRun {
+public:
+    explicit InstallRun(InstallUIMainWnd& window)
+        : window_(window),
+          handle_(window.GetHWND()),
+          reporter_(*CEventReporter::getInstance())
+    {}
+
+    int Run()
+    {
+        t0_ = Now();
+        reporter_.sendEventEx(11529, "BeginDownload001", false, 0, "", "", "DownloaderInfo");
+        if (!ReadInputs()) return Failed;
+        if (!window_.GetDownloadDir(downloadDir_)) {
+            reporter_.sendEventEx(11524, "DownloaderFailed", false, 0, "Unknown", "Unknown", "DownloaderInfo00");
+            return Failed;
+        }
+        ChooseDownloadUrl();
+        ResolvePaths();
+        CheckResumeMarker();
+        int result = DownloadWithRetries();
+        if (RunningDownload::SetupEnding()) return Failed;
+        if (result == DownloadCdnRequestCap) result = DownloadFromAlternativeUrl();
+        if (RunningDownload::SetupEnding()) return Failed;
+        ReportDownloadTime();
+        if (result != DownloadComplete) return EndDownloadFailed(result);
+        if (!isInstaller_) return EndPackageKept();
+        if (!VerifyInstaller()) return EndSignatureFailed();
+        return RunInstaller();
+    }
+
+private:
+    // --- the window ---
+
+    // The window's state is the UI thread's; a run that finds the window gone does nothing.
+    bool OnUiAndWait(const std::function<void(InstallUIMainWnd&)>& action)
+    {
+        bool alive = false;
+        const bool ran = uikit::MessageQueue::Get().InvokeSync([&] {
+            alive = uikit::MessageQueue::Get().FindWindow(handle_) == &window_;
+            if (alive) action(window_);
+        });
+        return ran && alive;
+    }
+
+    void OnUi(std::function<void(InstallUIMainWnd&)> change)
+    {
+        InstallUIMainWnd* window = &window_;
+        const uikit::WindowHandle handle = handle_;
+        uikit::MessageQueue::Get().InvokeAsync([window, handle, change] {
+            if (uikit::MessageQueue::Get().FindWindow(handle) == window) change(*window);
+        });
+    }
+
+    bool ReadInputs()
+    {
+        return OnUiAndWait([this](InstallUIMainWnd& w) {
+            in_.languageIndex = w.languageIndex;
+            in_.retried = w.retried;
+            in_.needStartFlag = w.needStartFlag;
+            in_.downloaderId = w.downloaderId;
+            in_.installLabelFormat = w.installLabelFormat;
+            in_.downloadFolder = w.downloadFolder;
+            if (w.descriptor != nullptr) {
+                in_.loadSource = w.descriptor->loadSource;
+                in_.softwareVersion = w.descriptor->Software_version;
+                in_.md5 = w.descriptor->Md5;
+                in_.md5Extra = w.descriptor->Md5_extra;
+                in_.extraDownloadUrl = w.descriptor->Extra_download_url;
+            }
+        });
+    }
+
+    void ShowProgress(double percent, int value)
+    {
+        const std::wstring label = FormatInstallLabel(in_.installLabelFormat, percent);
+        OnUi([label, value](InstallUIMainWnd& w) {
+            if (w.install_label != nullptr) w.install_label->SetText(label);
+            if (w.install_progress != nullptr) w.install_progress->SetValue(value);
+        });
+    }
+
+    // Every ending that shows an end page leaves through here.
+    void ShowEndPage()
+    {
+        OnUi([](InstallUIMainWnd& w) {
+            w.StopSlideTimer();
+            if (w.main_tablayout != nullptr) w.main_tablayout->SelectItem(SettingsPage);
+            w.closeMode = 1;
+            uikit::MessageQueue::Get().PostMessage(w.GetHWND(), WM_RESTORE_MAIN_WINDOW);
+        });
+    }
+
+    void ShowFailedPanel()
+    {
+        OnUi([](InstallUIMainWnd& w) { w.ShowDownloadFailed(); });
+    }
+
+    void SetAnimationTimer(bool on)
+    {
+        OnUi([on](InstallUIMainWnd& w) { w.SetAnimationTimer(on); });
+    }
+
+    const char* FirstOrRetry() const { return in_.retried ? "Retry" : "First"; }
+
+    static std::uint32_t Now() { return static_cast<std::uint32_t>(platform::clock().tickCount()); }
+
+    // --- URL choice and paths ---
+
+    void ChooseDownloadUrl()
+    {
+        std::wstring link;
+        window_.GetCnetDownloadUrl(link);
+        if (!link.empty()) window_.AppendDownloadUrl(link);
+        downloadUrl_ = window_.checkRemotePath(window_.GetDownloadUrls(), FirstServerUrl);
+        SetDownloadUrl(downloadUrl_);
+        t1_ = Now();
+        LOG(INFO) << " Speed-Test Totally Take " << (t1_ - t0_) << " ms";
+        window_.GetIEProxyConfig();
+    }
+
+    void SetDownloadUrl(const std::wstring& url)
+    {
+        OnUiAndWait([&url](InstallUIMainWnd& w) { w.SetDownloadUrl(url); });
+    }
+
+    void ResolvePaths()
+    {
+        isInstaller_ = FuntionImpl::EndsWithExe(in_.extraDownloadUrl);
+        const std::wstring name = window_.GetLocalFileName();
+        localPath_ = isInstaller_ ? downloadDir_ + name : in_.downloadFolder + L"\\" + name;
+    }
+
+    // A partial download meant for another version, or turned into another file, starts over.
+    void CheckResumeMarker()
+    {
+        const std::wstring markerPath = localPath_ + MarkerSuffix;
+        std::string line;
+        {
+            platform::UniqueFile marker(platform::fileSystem().openFile(markerPath, "r"));
+            if (!marker) return;
+            int c = 0;
+            while (line.size() < MarkerLineChars && (c = std::fgetc(marker.get())) != EOF) {
+                line.push_back(static_cast<char>(c));
+                if (c == '\n') break;
+            }
+        }
+        const std::wstring text = FuntionImpl::MultiByteToWide(line.c_str(), 0);
+        if (IsStalePartialDownload(text, in_.softwareVersion, in_.md5, in_.md5Extra)) {
+            DeleteIfPresent(localPath_);
+            DeleteIfPresent(localPath_ + TaskFileSuffix);
+        }
+        platform::fileSystem().deleteFile(markerPath);
+    }
+
+    // --- downloads ---
+
+    int Download(const std::wstring& url)
+    {
+        if (RunningDownload::SetupEnding()) return DownloadIncomplete;
+        RunningDownload running(driver_);
+        return driver_.SuperDownloadFile(url.c_str(), localPath_.c_str(), in_.md5.c_str());
+    }
+
+    int DownloadWithRetries()
+    {
+        SetAnimationTimer(true);
+        InstallMainWndPtr = &window_;
+        cdn_ = FuntionImpl::IsCdnUrlW(downloadUrl_);
+        reporter_.sendEvent("Download", "3.Downloading...", FirstOrRetry(), false);
+        int result = DownloadIncomplete;
+        for (int attempt = 1; attempt <= DownloadAttempts; ++attempt) {
+            result = Download(downloadUrl_);
+            if (result == DownloadComplete) {
+                if (attempt > 1) {
+                    LOG(INFO) << RetriedSuccessLine << attempt - 1;
+                    reporter_.sendEvent("Download", "4.DownFinsh", "AutoRetry", false);
+                }
+                break;
+            }
+            if (attempt == DownloadAttempts) {
+                LOG(INFO) << " The Retry Frequency is: " << DownloadAttempts - 1;
+                break;
+            }
+            if (RunningDownload::SetupEnding()) break;
+            LOG(INFO) << " The Retry Frequency is: " << attempt - 1;
+            reporter_.sendEvent("Download", "3.Downloading...", "AutoRetry", false);
+        }
+        return result;
+    }
+
+    // The CDN cap is the CDN's refusal, not the file's: another candidate gets one try.
+    int DownloadFromAlternativeUrl()
+    {
+        std::wstring other;
+        for (const std::wstring& url : window_.GetDownloadUrls()) {
+            if (url != downloadUrl_) {
+                other = url;
+                break;
+            }
+        }
+        if (other.empty()) return DownloadCdnRequestCap;
+        DeleteIfPresent(localPath_ + TaskFileSuffix);
+        LOG(INFO) << " Use New Url: " << Narrow(other);
+        cdn_ = FuntionImpl::IsCdnUrlW(other);
+        reporter_.sendEvent("Download", "3.Downloading...", FirstOrRetry(), false);
+        SetDownloadUrl(other);
+        downloadUrl_ = other;
+        return Download(other);
+    }
+
+    void ReportDownloadTime()
+    {
+        t2_ = Now();
+        const std::string text = DownloadTimeText((t2_ - t1_) / 1000);
+        LOG(INFO) << " Download Totally Takes about " << text << " And Send To Server";
+        reporter_.sendEvent("DownloadTime", cdn_ ? "CDN" : "Server", text.c_str(), false);
+    }
+
+    int EndDownloadFailed(int result)
+    {
+        const std::string errorLabel = "error" + std::to_string(result);
+        reporter_.sendEvent("Other", "DownErrorCode", errorLabel.c_str(), false);
+        const std::string label = std::to_string(result);
+        reporter_.sendEventEx(11524, "DownloaderFailed", false, 0, label.c_str(), label.c_str(), "DownloaderInfo00");
+        int box = UrlFail;
+        if (result == DownloadNetworkDown) box = InternetFail;
+        if (result == DownloadStalled || result == DownloadCdnRequestCap) box = InternetTimeout;
+        if (result == DownloadCdnRequestCap) window_.IncreaseRequestTooMuchTimes();
+        window_.ShowMessageBox(box);
+        ShowFailedPanel();
+        ShowEndPage();
+        SetAnimationTimer(false);
+        return Failed;
+    }
+
+    int EndPackageKept()
+    {
+        ShowProgress(Complete, CompleteValue);
+        window_.SetProductLanguage();
+        ShowEndPage();
+        LOG(INFO) << "APP DownloaderSucceed";
+        return PackageKept;
+    }
+
+    // --- verification ---
+
+    // True when the signature holds; a failed MD5 alone is only reported.
+    bool VerifyInstaller()
+    {
+        std::wstring hint;
+        FuntionImpl::GetLanguageText(hint, L"message_page", L"ClickShortcutToLaunchText", in_.languageIndex);
+        const std::wstring shortcutText = L"{f 18}" + hint + L"{/f}";
+        OnUi([shortcutText](InstallUIMainWnd& w) {
+            if (w.text_startshortcut != nullptr) w.text_startshortcut->SetText(shortcutText);
+        });
+        const bool md5Ok = in_.loadSource == CConfigure::File ||
+                           driver_.checkMD5(localPath_, in_.md5, in_.md5Extra, in_.softwareVersion) != 0;
+        const bool signatureOk = FuntionImpl::VerifyEmbeddedSignature(localPath_.c_str());
+        if (!md5Ok || !signatureOk) SendExceptionReport(md5Ok, signatureOk);
+        return signatureOk;
+    }
+
+    void SendExceptionReport(bool md5Ok, bool signatureOk)
+    {
+        const std::string body = ExceptionReportBody(md5Ok, signatureOk, in_.downloaderId, in_.loadSource);
+        std::string answer;
+        const int code =
+            CLibcurlTool().httpPost(ServiceEndpoints::ForNewObjects().exceptionReportUrl, body, &answer, nullptr);
+        LOG(INFO) << " Send error report: " << body << ", response is " << answer << ", return " << code;
+    }
+
+    // Nothing of a refused installer may stay behind to be run later.
+    void DeleteDownloadedInstaller()
+    {
+        platform::fileSystem().deleteFile(localPath_);
+        platform::fileSystem().deleteFile(localPath_ + TaskFileSuffix);
+    }
+
+    int EndSignatureFailed()
+    {
+        reporter_.sendEventEx(11524, "DownloaderFailed", false, 0, "-5", "-5", "DownloaderInfo00");
+        window_.ShowMessageBox(MD5Fail);
+        DeleteDownloadedInstaller();
+        ShowFailedPanel();
+        ShowEndPage();
+        return Failed;
+    }
+
+    // --- the installer ---
+
+    int RunInstaller()
+    {
+        SetAnimationTimer(false);
+        reporter_.sendEventEx(11525, "DownloadSuccess001", false, 0, "", "", "DownloaderInfo00");
+        reporter_.sendEventEx(11526, "BeginInstall001", false, 0, "", "", "DownloaderInfo");
+        reporter_.sendEvent("Download", "4.DownFinsh", FirstOrRetry(), false);
+
+        std::wstring commandLine;
+        OnUiAndWait([&commandLine](InstallUIMainWnd& w) { commandLine = w.GetInstallerCommandLine(); });
+        LOG(INFO) << " [Download File Path]: " << Narrow(localPath_);
+        LOG(INFO) << " [Start Install CmdLine]: " << Narrow(commandLine);
+        reporter_.sendEvent("Download", "5.ProgramInstall", FirstOrRetry(), false);
+
+        platform::StartRequest request;
+        request.applicationName = localPath_;
+        request.commandLine = commandLine;
+        request.inheritHandles = false;
+        request.creationFlags = platform::CreateDefaultErrorMode;
+        std::unique_ptr<platform::ProcessHandle> installer;
+        const platform::Win32Error error = platform::processes().start(request, &installer);
+        if (error != platform::err::Success || !installer) {
+            LOG(INFO) << " Cmd start failed, error: " << error;
+            return EndInstallFailed();
+        }
+        return WaitForInstaller(*installer);
+    }
+
+    int WaitForInstaller(platform::ProcessHandle& installer)
+    {
+        int polls = 0;
+        float figure = 0.0f;
+        for (;;) {
+            const platform::WaitResult waited = installer.wait(InstallerPollMs);
+            if (waited == platform::WaitResult::Exited) break;
+            if (polls > InstallerPollLimit || waited == platform::WaitResult::Failed) {
+                LOG(INFO) << " Cmd nWaitSeconds timed out: " << polls;
+                return EndInstallFailed();
+            }
+            figure = figure >= InstallerProgressSlowdown ? figure + (10.0f - figure) / 10.0f : figure + 1.0f;
+            const int value = static_cast<int>(InstallerProgressBase + figure);
+            ShowProgress(static_cast<double>(value), value);
+            platform::clock().sleep(InstallerPollMs);
+            ++polls;
+        }
+        unsigned long exitCode = 0;
+        installer.exitCode(&exitCode);
+        LOG(INFO) << " Cmd Finished, nWaitSeconds: " << polls;
+        LOG(INFO) << " Cmd exit code: " << exitCode;
+        return Finish();
+    }
+
+    // The installer did not start or did not end in time; it is left as it is.
+    int EndInstallFailed()
+    {
+        reporter_.sendEventEx(11528, "InstallFailed", false, 0, "", "", "DownloaderInfo");
+        SetAnimationTimer(false);
+        ShowFailedPanel();
+        window_.ShowMessageBox(InstallRunTimeOut);
+        DeleteDownloadedInstaller();
+        ShowEndPage();
+        return Failed;
+    }
+
+    int Finish()
+    {
+        ShowProgress(Complete, CompleteValue);
+        reporter_.sendEventEx(11527, "InstallFinish001", false, 0, "", "", "DownloaderInfo00");
+        reporter_.sendEvent("Download", "6.ProgramFinsh", FirstOrRetry(), false);
+        OpenProductPage();
+        window_.SetProductLanguage();
+        ShowEndPage();
+        const int flag = in_.needStartFlag;
+        OnUi([flag](InstallUIMainWnd& w) {
+            if (w.start_app != nullptr) w.start_app->SetVisible(flag == StartButtonShown);
+            if (w.text_startshortcut != nullptr) w.text_startshortcut->SetVisible(flag == ShortcutHintShown);
+        });
+        const std::string minutes = InstallMinutesText(Now() - t2_);
+        LOG(INFO) << " Install Totally Take " << minutes << " minutes And Send To Server";
+        reporter_.sendEventEx(11506, "InstalllProgramTime", false, 0, "", minutes.c_str(), "DownloaderInfo00");
+        return DownloadComplete;
+    }
+
+    void OpenProductPage()
+    {
+        const wchar_t* label = ProductPageLabel(in_.languageIndex);
+        if (label == nullptr) return;
+        std::wstring url;
+        OnUiAndWait([label, &url](InstallUIMainWnd& w) {
+            if (uikit::Control* control = w.GetPaintManager().FindControl(label)) url = control->GetText();
+        });
+        if (url.empty()) return;
+        LOG(INFO) << " Open Url: " << Narrow(url);
+        if (IsWebUrl(url)) platform::processes().shellOpen(url, L"");
+    }
+
+    InstallUIMainWnd& window_;
+    const uikit::WindowHandle handle_;
+    CEventReporter& reporter_;
+    CDownLoadImpl driver_;
+    RunInputs in_;
+    std::wstring downloadDir_;
+    std::wstring downloadUrl_;
+    std::wstring localPath_;
+    bool isInstaller_ = false;
+    bool cdn_ = false;
+    std::uint32_t t0_ = 0, t1_ = 0, t2_ = 0;
+};
+
+}  // namespace
+
+unsigned int InstallUIMainWnd::InstallThreadFunc(void* window)
+{
+    InstallRun run(*static_cast<InstallUIMainWnd*>(window));
+    return static_cast<unsigned int>(run.Run());
+}
