@@ -1,36 +1,6 @@
-// Stand-ins for the URL choice and the installer command line until their own files come; each
-// does the least its caller needs. Removed when those files land.
-#include "app/CConfigure.h"
+// Stand-ins for the installer command line and the product language until their own file comes;
+// each does the least its caller needs. Removed when that file lands.
 #include "app/InstallUIMainWnd.h"
-#include "src/FuntionImpl.h"
-
-std::wstring InstallUIMainWnd::checkRemotePath(std::vector<std::wstring> candidates, int)
-{
-    for (const std::wstring& url : candidates)
-        if (!FuntionImpl::IsCdnUrlW(url)) return url;
-    return std::wstring();
-}
-
-std::wstring InstallUIMainWnd::GetCnetDownloadUrl(std::wstring& link)
-{
-    link.clear();
-    return link;
-}
-
-bool InstallUIMainWnd::IncreaseRequestTooMuchTimes()
-{
-    return false;
-}
-
-std::vector<std::wstring> InstallUIMainWnd::GetDownloadUrls()
-{
-    return descriptor != nullptr ? descriptor->downloadUrls : std::vector<std::wstring>();
-}
-
-void InstallUIMainWnd::AppendDownloadUrl(const std::wstring& url)
-{
-    if (descriptor != nullptr) descriptor->downloadUrls.push_back(url);
-}
 
 std::wstring InstallUIMainWnd::GetInstallerCommandLine()
 {

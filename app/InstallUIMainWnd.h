@@ -118,14 +118,6 @@ public:
     int GetSlideMetric(int which);
     std::wstring GetCaptionFontName();
     int GetSoftwareId();
-    // Mode 1: the first URL off a CDN; 2: the first CDN URL; any other: the fastest in a speed test.
-    std::wstring checkRemotePath(std::vector<std::wstring> candidates, int mode);
-    std::wstring GetCnetDownloadUrl(std::wstring& link);
-    bool IncreaseRequestTooMuchTimes();
-    // currentDownloadUrl and the descriptor's downloadUrls are shared by the install thread and the
-    // UI thread: use these rather than the members.
-    std::vector<std::wstring> GetDownloadUrls();
-    void AppendDownloadUrl(const std::wstring& url);
     // The installer's arguments (its own path is not part of them).
     std::wstring GetInstallerCommandLine();
     int SetProductLanguage();
