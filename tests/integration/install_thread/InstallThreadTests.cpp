@@ -32,7 +32,8 @@ using installtest::Signature;
 using setuptest::Hit;
 using setuptest::SetupWorld;
 
-constexpr std::uint64_t FileSize = 600 * 1024;
+// Large enough for several ranges, so a server that ignores ranges cannot serve it.
+constexpr std::uint64_t FileSize = 6 * 1024 * 1024 + 321;
 constexpr std::uint64_t Seed = 41;
 const std::wstring AnyMd5 = L"00000000000000000000000000000000";
 
@@ -132,7 +133,7 @@ TEST_F(InstallThread, EndsAFailedDownloadWithTheBoxOfItsResultAfterFourAttempts)
              r.server().addGenerated("/file.exe", FileSize, Seed);
              r.network().alive = false;
          },
-         false},
+         true},
         {"-3: no progress", -3, L"InternetTimeoutDesText",
          [](InstallRunFixture& r) {
              r.server().addGenerated("/file.exe", FileSize, Seed);
@@ -207,10 +208,17 @@ TEST_F(InstallThread, AMarkerOfAnotherVersionDropsThePartialDownloadAndAnyMarker
 
 TEST_F(InstallThread, AGoodSignatureInstallsAndAWrongMd5IsOnlyReported)
 {
+    // The product page of the interface language comes from the descriptor's layout; only a web
+    // page is handed to the shell.
     const struct {
         const char* name;
         bool md5Matches;
-    } cases[] = {{"MD5 as expected", true}, {"MD5 mismatch", false}};
+        std::wstring productPage;
+        std::vector<std::wstring> opened;
+    } cases[] = {
+        {"MD5 as expected", true, L"http://127.0.0.1/product", {L"http://127.0.0.1/product"}},
+        {"MD5 mismatch", false, L"C:\\Windows\\notepad.exe", {}},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         SetupWorld::get().services().clearRecords();
@@ -218,6 +226,9 @@ TEST_F(InstallThread, AGoodSignatureInstallsAndAWrongMd5IsOnlyReported)
         if (!serveProgram(Signature::Good, &md5)) GTEST_SKIP() << reason_;
         run_.describe("/KorvaneSetup.exe", c.md5Matches ? md5 : AnyMd5);
         clearDownload();
+        uikit::Control* page = run_.window().GetPaintManager().FindControl(L"product_url_english");
+        ASSERT_NE(page, nullptr);
+        page->SetText(c.productPage);
         RunOutcome outcome;
         std::string log;
         {
@@ -232,6 +243,7 @@ TEST_F(InstallThread, AGoodSignatureInstallsAndAWrongMd5IsOnlyReported)
         EXPECT_EQ(outcome.closeMode, 1);
         EXPECT_TRUE(run_.window().start_app->IsVisible());
         EXPECT_FALSE(run_.window().text_startshortcut->IsVisible());
+        EXPECT_EQ(run_.installer().opened(), c.opened);
         const std::vector<Hit> expected = {Begin,
                                            First,
                                            ServerTime,

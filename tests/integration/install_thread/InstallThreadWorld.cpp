@@ -94,6 +94,13 @@ std::vector<platform::StartRequest> InstallerStandIn::starts() const
     return starts_;
 }
 
+void InstallerStandIn::clear()
+{
+    std::lock_guard<std::mutex> lock(mutex_);
+    starts_.clear();
+    opened_.clear();
+}
+
 std::vector<std::wstring> InstallerStandIn::opened() const
 {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -156,6 +163,9 @@ void InstallRunFixture::describe(const std::string& path, const std::wstring& md
     d.Md5_extra.clear();
     window_->retried = false;
     window_->needStartFlag = 1;
+    window_->closeMode = 2;
+    window_->main_tablayout->SelectItem(1);
+    window_->page_layout->SelectItem(1);
 }
 
 std::wstring InstallRunFixture::localPath()
@@ -175,6 +185,7 @@ RunOutcome InstallRunFixture::run()
     }
     std::filesystem::permissions(setuptest::hostPath(ScriptPath), std::filesystem::perms::owner_all);
 
+    installer_.clear();
     RunOutcome outcome;
     InstallUIMainWnd* window = &*window_;
     std::future<unsigned> done =

@@ -39,7 +39,9 @@ public:
     bool shellOpen(const std::wstring& target, const std::wstring& parameters) override;
     bool showInFileManager(const std::wstring& file) override { return true; }
 
+    // Those of the last run.
     std::vector<platform::StartRequest> starts() const;
+    void clear();
     std::vector<std::wstring> opened() const;
 
 private:
@@ -97,7 +99,8 @@ public:
     SwitchableNetwork& network() { return network_; }
     FastClock& clock() { return clock_; }
 
-    // The descriptor names `path` on the server as the installer, with this MD5 expected.
+    // The descriptor names `path` on the server as the installer, with this MD5 expected; the window
+    // is on its running page, as the install start leaves it.
     void describe(const std::string& path, const std::wstring& md5, const std::wstring& version = L"1.0.0.0");
     std::wstring localPath();  // where the installer is downloaded to
     std::string hostLocalPath() { return setuptest::hostPath(localPath()); }
