@@ -50,7 +50,8 @@ private:
 std::string scriptFor(Installer behaviour, const std::string& recordFile)
 {
     std::string body = "#!/bin/sh\nprintf '%s' \"$KORVANE_COMMAND_LINE\" > '" + recordFile + "'\n";
-    body += behaviour == Installer::NeverEnds ? "exec sleep 600\n" : "exit 7\n";
+    // Its own output goes nowhere: a test runner waits for every holder of the test's output.
+    body += behaviour == Installer::NeverEnds ? "exec sleep 600 </dev/null >/dev/null 2>&1\n" : "exit 7\n";
     return body;
 }
 
