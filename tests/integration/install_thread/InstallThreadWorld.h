@@ -115,9 +115,10 @@ public:
 private:
     setuptest::MainWindow window_;
     testsupport::TestHttpServer server_;
-    InstallerStandIn installer_;
-    FastClock clock_;
-    SwitchableNetwork network_;
+    // Process-wide threads (the event reporter's sender) may still use them after a run: never freed.
+    InstallerStandIn& installer_ = *new InstallerStandIn();
+    FastClock& clock_ = *new FastClock();
+    SwitchableNetwork& network_ = *new SwitchableNetwork();
     platform::ScopedService<platform::Processes> processes_{installer_};
     platform::ScopedService<platform::Clock> clockScope_{clock_};
     platform::ScopedService<platform::Network> networkScope_{network_};
