@@ -3,17 +3,21 @@
 // finish. Each ending logs, reports and leaves the window on its end page.
 //
 // The window belongs to the UI thread: what the run needs from it is copied there once, and every
-// change of a control is posted there. Message boxes run on the UI thread while this thread waits.
+// change of a control is posted there through the run's link. Message boxes run on the UI thread
+// while this thread waits. The window joins this thread before it goes, and cuts the link first:
+// a run that finds the link cut leaves at once.
 #include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <easylogging++.h>
 
 #include "app/CConfigure.h"
+#include "app/InstallRunLink.h"
 #include "app/InstallRunText.h"
 #include "app/InstallUIMainWnd.h"
 #include "app/RunningDownload.h"
@@ -81,11 +85,17 @@ void DeleteIfPresent(const std::wstring& path)
 
 class InstallRun {
 public:
-    explicit InstallRun(InstallUIMainWnd& window)
+    InstallRun(InstallUIMainWnd& window, std::shared_ptr<InstallRunLink> link)
         : window_(window),
-          handle_(window.GetHWND()),
+          link_(std::move(link)),
           reporter_(*CEventReporter::getInstance())
     {}
+
+    ~InstallRun()
+    {
+        IDownloadProgressSink* mine = &window_;
+        InstallMainWndPtr.compare_exchange_strong(mine, nullptr);
+    }
 
     int Run()
     {
@@ -97,12 +107,13 @@ public:
             return Failed;
         }
         ChooseDownloadUrl();
+        if (Leaving()) return Failed;
         ResolvePaths();
         CheckResumeMarker();
         int result = DownloadWithRetries();
-        if (RunningDownload::SetupEnding()) return Failed;
+        if (Leaving()) return Failed;
         if (result == DownloadCdnRequestCap) result = DownloadFromAlternativeUrl();
-        if (RunningDownload::SetupEnding()) return Failed;
+        if (Leaving()) return Failed;
         ReportDownloadTime();
         if (result != DownloadComplete) return EndDownloadFailed(result);
         if (!isInstaller_) return EndPackageKept();
@@ -113,43 +124,38 @@ public:
 private:
     // --- the window ---
 
-    // The window's state is the UI thread's; a run that finds the window gone does nothing.
-    bool OnUiAndWait(const std::function<void(InstallUIMainWnd&)>& action)
-    {
-        bool alive = false;
-        const bool ran = uikit::MessageQueue::Get().InvokeSync([&] {
-            alive = uikit::MessageQueue::Get().FindWindow(handle_) == &window_;
-            if (alive) action(window_);
-        });
-        return ran && alive;
-    }
+    // The setup is ending, or the window has gone: nothing more is started.
+    bool Leaving() const { return RunningDownload::SetupEnding() || link_->IsCut(); }
 
-    void OnUi(std::function<void(InstallUIMainWnd&)> change)
-    {
-        InstallUIMainWnd* window = &window_;
-        const uikit::WindowHandle handle = handle_;
-        uikit::MessageQueue::Get().InvokeAsync([window, handle, change] {
-            if (uikit::MessageQueue::Get().FindWindow(handle) == window) change(*window);
-        });
-    }
+    void OnUi(std::function<void(InstallUIMainWnd&)> change) { link_->Post(std::move(change)); }
 
     bool ReadInputs()
     {
-        return OnUiAndWait([this](InstallUIMainWnd& w) {
-            in_.languageIndex = w.languageIndex;
-            in_.retried = w.retried;
-            in_.needStartFlag = w.needStartFlag;
-            in_.downloaderId = w.downloaderId;
-            in_.installLabelFormat = w.installLabelFormat;
-            in_.downloadFolder = w.downloadFolder;
+        const std::optional<RunInputs> read = link_->Ask<RunInputs>([](InstallUIMainWnd& w) {
+            RunInputs in;
+            in.languageIndex = w.languageIndex;
+            in.retried = w.retried;
+            in.needStartFlag = w.needStartFlag;
+            in.downloaderId = w.downloaderId;
+            in.installLabelFormat = w.installLabelFormat;
+            in.downloadFolder = w.downloadFolder;
             if (w.descriptor != nullptr) {
-                in_.loadSource = w.descriptor->loadSource;
-                in_.softwareVersion = w.descriptor->Software_version;
-                in_.md5 = w.descriptor->Md5;
-                in_.md5Extra = w.descriptor->Md5_extra;
-                in_.extraDownloadUrl = w.descriptor->Extra_download_url;
+                in.loadSource = w.descriptor->loadSource;
+                in.softwareVersion = w.descriptor->Software_version;
+                in.md5 = w.descriptor->Md5;
+                in.md5Extra = w.descriptor->Md5_extra;
+                in.extraDownloadUrl = w.descriptor->Extra_download_url;
             }
+            return in;
         });
+        if (read) in_ = *read;
+        return read.has_value();
+    }
+
+    // The box on the UI thread, this thread waiting for the answer; 0 when the window has gone.
+    int ShowMessageBox(int kind)
+    {
+        return link_->Ask<int>([kind](InstallUIMainWnd& w) { return w.ShowMessageBox(kind); }).value_or(0);
     }
 
     void ShowProgress(double percent, int value)
@@ -202,7 +208,7 @@ private:
 
     void SetDownloadUrl(const std::wstring& url)
     {
-        OnUiAndWait([&url](InstallUIMainWnd& w) { w.SetDownloadUrl(url); });
+        link_->Wait([url](InstallUIMainWnd& w) { w.SetDownloadUrl(url); });
     }
 
     void ResolvePaths()
@@ -238,9 +244,12 @@ private:
 
     int Download(const std::wstring& url)
     {
-        if (RunningDownload::SetupEnding()) return DownloadIncomplete;
+        if (Leaving()) return DownloadIncomplete;
         RunningDownload running(driver_);
-        return driver_.SuperDownloadFile(url.c_str(), localPath_.c_str(), in_.md5.c_str());
+        link_->SetDownload(&driver_);
+        const int result = driver_.SuperDownloadFile(url.c_str(), localPath_.c_str(), in_.md5.c_str());
+        link_->SetDownload(nullptr);
+        return result;
     }
 
     int DownloadWithRetries()
@@ -263,7 +272,7 @@ private:
                 LOG(INFO) << " The Retry Frequency is: " << DownloadAttempts - 1;
                 break;
             }
-            if (RunningDownload::SetupEnding()) break;
+            if (Leaving()) break;
             LOG(INFO) << " The Retry Frequency is: " << attempt - 1;
             reporter_.sendEvent("Download", "3.Downloading...", "AutoRetry", false);
         }
@@ -308,7 +317,7 @@ private:
         if (result == DownloadNetworkDown) box = InternetFail;
         if (result == DownloadStalled || result == DownloadCdnRequestCap) box = InternetTimeout;
         if (result == DownloadCdnRequestCap) window_.IncreaseRequestTooMuchTimes();
-        window_.ShowMessageBox(box);
+        ShowMessageBox(box);
         ShowFailedPanel();
         ShowEndPage();
         SetAnimationTimer(false);
@@ -361,7 +370,7 @@ private:
     int EndSignatureFailed()
     {
         reporter_.sendEventEx(11524, "DownloaderFailed", false, 0, "-5", "-5", "DownloaderInfo00");
-        window_.ShowMessageBox(MD5Fail);
+        ShowMessageBox(MD5Fail);
         DeleteDownloadedInstaller();
         ShowFailedPanel();
         ShowEndPage();
@@ -377,15 +386,16 @@ private:
         reporter_.sendEventEx(11526, "BeginInstall001", false, 0, "", "", "DownloaderInfo");
         reporter_.sendEvent("Download", "4.DownFinsh", FirstOrRetry(), false);
 
-        std::wstring commandLine;
-        OnUiAndWait([&commandLine](InstallUIMainWnd& w) { commandLine = w.GetInstallerCommandLine(); });
+        const std::optional<std::wstring> commandLine =
+            link_->Ask<std::wstring>([](InstallUIMainWnd& w) { return w.GetInstallerCommandLine(); });
+        if (!commandLine) return Failed;
         LOG(INFO) << " [Download File Path]: " << Narrow(localPath_);
-        LOG(INFO) << " [Start Install CmdLine]: " << Narrow(commandLine);
+        LOG(INFO) << " [Start Install CmdLine]: " << Narrow(*commandLine);
         reporter_.sendEvent("Download", "5.ProgramInstall", FirstOrRetry(), false);
 
         platform::StartRequest request;
         request.applicationName = localPath_;
-        request.commandLine = commandLine;
+        request.commandLine = *commandLine;
         request.inheritHandles = false;
         request.creationFlags = platform::CreateDefaultErrorMode;
         std::unique_ptr<platform::ProcessHandle> installer;
@@ -404,6 +414,7 @@ private:
         for (;;) {
             const platform::WaitResult waited = installer.wait(InstallerPollMs);
             if (waited == platform::WaitResult::Exited) break;
+            if (Leaving()) return Failed;  // the installer goes on by itself
             if (polls > InstallerPollLimit || waited == platform::WaitResult::Failed) {
                 LOG(INFO) << " Cmd nWaitSeconds timed out: " << polls;
                 return EndInstallFailed();
@@ -427,7 +438,7 @@ private:
         reporter_.sendEventEx(11528, "InstallFailed", false, 0, "", "", "DownloaderInfo");
         SetAnimationTimer(false);
         ShowFailedPanel();
-        window_.ShowMessageBox(InstallRunTimeOut);
+        ShowMessageBox(InstallRunTimeOut);
         DeleteDownloadedInstaller();
         ShowEndPage();
         return Failed;
@@ -456,17 +467,20 @@ private:
     {
         const wchar_t* label = ProductPageLabel(in_.languageIndex);
         if (label == nullptr) return;
-        std::wstring url;
-        OnUiAndWait([label, &url](InstallUIMainWnd& w) {
-            if (uikit::Control* control = w.GetPaintManager().FindControl(label)) url = control->GetText();
-        });
+        const std::wstring url = link_
+                                     ->Ask<std::wstring>([label](InstallUIMainWnd& w) {
+                                         uikit::Control* control = w.GetPaintManager().FindControl(label);
+                                         return control != nullptr ? control->GetText() : std::wstring();
+                                     })
+                                     .value_or(L"");
         if (url.empty()) return;
         LOG(INFO) << " Open Url: " << Narrow(url);
         if (IsWebUrl(url)) platform::processes().shellOpen(url, L"");
     }
 
+    // Its accessors that other threads may use; it joins this thread before it goes.
     InstallUIMainWnd& window_;
-    const uikit::WindowHandle handle_;
+    const std::shared_ptr<InstallRunLink> link_;
     CEventReporter& reporter_;
     CDownLoadImpl driver_;
     RunInputs in_;
@@ -482,6 +496,7 @@ private:
 
 unsigned int InstallUIMainWnd::InstallThreadFunc(void* window)
 {
-    InstallRun run(*static_cast<InstallUIMainWnd*>(window));
+    auto* self = static_cast<InstallUIMainWnd*>(window);
+    InstallRun run(*self, self->installRunLink_);
     return static_cast<unsigned int>(run.Run());
 }

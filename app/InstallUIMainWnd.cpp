@@ -37,12 +37,14 @@ InstallUIMainWnd::InstallUIMainWnd() = default;
 // The running setup never destroys its window, so the descriptor lives until the process ends.
 InstallUIMainWnd::~InstallUIMainWnd()
 {
+    EndInstallRun();
     delete descriptor;
     delete slideAnimation;
 }
 
 void InstallUIMainWnd::OnFinalMessage(uikit::WindowHandle handle)
 {
+    EndInstallRun();
     WindowImplBase::OnFinalMessage(handle);
     delete this;
 }
@@ -127,9 +129,4 @@ bool InstallUIMainWnd::IsInnoSetupInstaller()
 int InstallUIMainWnd::GetSoftwareId()
 {
     return descriptor != nullptr ? descriptor->Software_id : 0;
-}
-
-unsigned int InstallUIMainWnd::InstallThreadFunc(void*)
-{
-    return 0;
 }

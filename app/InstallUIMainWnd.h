@@ -4,8 +4,10 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/WindowMessages.h"
@@ -31,6 +33,7 @@ class VerticalLayout;
 }  // namespace uikit
 
 class CSlideAnimation;
+class InstallRunLink;
 
 class InstallUIMainWnd : public uikit::WindowImplBase, public IDownloadProgressSink {
 public:
@@ -111,6 +114,7 @@ public:
     bool HasEnoughDiskSpace();
     bool IsRenamePending(std::wstring folder);
     void StopProductService();
+    // One installation run, on a thread of its own; `window` is the main window.
     static unsigned int InstallThreadFunc(void* window);
     void ShowStartWindow();
     std::wstring GetTargetExePath();
@@ -118,11 +122,6 @@ public:
     int GetSlideMetric(int which);
     std::wstring GetCaptionFontName();
     int GetSoftwareId();
-    // The installer's arguments (its own path is not part of them).
-    std::wstring GetInstallerCommandLine();
-    int SetProductLanguage();
-    // One installation run, on a thread of its own; `window` is the main window.
-    static unsigned int InstallThreadFunc(void* window);
     // Logs the user's proxy settings (the downloads do not use them); 0 to 3.
     int GetIEProxyConfig();
 
@@ -223,4 +222,11 @@ private:
     float progressPercent_ = 0.0f;
     int progressValue_ = 0;
     bool progressQueued_ = false;
+
+    friend class InstallRunTestAccess;  // the test tree only: runs InstallThreadFunc on its own thread
+    // The install run: started by StartInstall; the window cuts its link and joins it before it
+    // goes (UI thread).
+    void EndInstallRun();
+    std::shared_ptr<InstallRunLink> installRunLink_;
+    std::thread installThread_;
 };

@@ -5,6 +5,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/InstallRunLink.h"
 #include "app/RunLog.h"
 
 #include "app/CConfigure.h"
@@ -77,8 +78,9 @@ int InstallUIMainWnd::StartInstall()
         std::wstring text;
         start_app->SetText(FuntionImpl::GetLanguageText(text, L"install_page", L"start_app", languageIndex));
     }
-    // The thread runs on its own until the run ends; nothing joins it.
-    std::thread(&InstallUIMainWnd::InstallThreadFunc, static_cast<void*>(this)).detach();
+    EndInstallRun();  // the run before a Try again has reached its end page
+    installRunLink_ = std::make_shared<InstallRunLink>(*this);
+    installThread_ = std::thread(&InstallUIMainWnd::InstallThreadFunc, static_cast<void*>(this));
     if (backgroudlayout != nullptr) backgroudlayout->SetBkImage(L"skin/backgroud_complete.png");
     StartSlideShow();
     return 0;
@@ -181,4 +183,11 @@ void InstallUIMainWnd::StopProductService()
         platform::clock().sleep(ServiceStopPollMs);
         if (services.query(name, &state) != platform::err::Success) return;
     }
+}
+
+void InstallUIMainWnd::EndInstallRun()
+{
+    if (installRunLink_) installRunLink_->Cut();
+    if (installThread_.joinable()) installThread_.join();
+    installRunLink_.reset();
 }

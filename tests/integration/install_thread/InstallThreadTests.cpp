@@ -355,7 +355,9 @@ TEST_F(InstallThread, AnInstallerThatDoesNotStartOrDoesNotEndEndsWithTheTimeOutB
         EXPECT_EQ(outcome.closeMode, 1);
         EXPECT_NE(log.find(c.logLine), std::string::npos) << log;
         // A start that failed shows no progress of an installer that is not there.
-        if (c.behaviour == Installer::CannotStart) EXPECT_EQ(log.find(" Cmd nWaitSeconds"), std::string::npos);
+        if (c.behaviour == Installer::CannotStart) {
+            EXPECT_EQ(log.find(" Cmd nWaitSeconds"), std::string::npos);
+        }
         const std::vector<Hit> hits = hitsUntil("DownloaderInfo", "InstallFailed");
         ASSERT_FALSE(hits.empty());
         EXPECT_EQ(hits.back(), (Hit{"DownloaderInfo", "InstallFailed", ""}));

@@ -11,6 +11,7 @@
 #include "TestPe.h"
 #include "TestSigner.h"
 #include "app/CConfigure.h"
+#include "app/InstallRunLink.h"
 #include "app/InstallUIMainWnd.h"
 #include "app/MessageBoxWnd.h"
 #include "platform/files.h"
@@ -176,6 +177,16 @@ std::wstring InstallRunFixture::localPath()
     return folder + window_->GetLocalFileName();
 }
 
+}  // namespace installtest
+
+// The link StartInstall would make; the window cuts it as it goes.
+class InstallRunTestAccess {
+public:
+    static void Link(InstallUIMainWnd& window) { window.installRunLink_ = std::make_shared<InstallRunLink>(window); }
+};
+
+namespace installtest {
+
 RunOutcome InstallRunFixture::run()
 {
     const std::string record = setuptest::hostPath(L"C:\\standin\\command-line.txt");
@@ -189,6 +200,7 @@ RunOutcome InstallRunFixture::run()
     installer_.clear();
     RunOutcome outcome;
     InstallUIMainWnd* window = &*window_;
+    InstallRunTestAccess::Link(*window);
     std::future<unsigned> done =
         std::async(std::launch::async, [window] { return InstallUIMainWnd::InstallThreadFunc(window); });
     uikit::HeadlessHost& host = window_.host();

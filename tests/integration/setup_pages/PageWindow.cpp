@@ -1,5 +1,8 @@
 #include "PageWindow.h"
 
+#include <set>
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "src/CEventReporter.h"
@@ -25,6 +28,18 @@ int NextMark()
 {
     static int mark = 0;
     return ++mark;
+}
+
+// Install and Try again start a real installation run; what it reports is the install thread's,
+// not the page's.
+bool SentByTheInstallRun(const setuptest::Hit& hit)
+{
+    static const std::set<std::string> actions = {
+        "BeginDownload001",   "DownloaderFailed",    "3.Downloading...", "4.DownFinsh",   "DownErrorCode",
+        "DownloadSuccess001", "BeginInstall001",     "5.ProgramInstall", "InstallFailed", "InstallFinish001",
+        "6.ProgramFinsh",     "InstalllProgramTime", "UrlUsed",          "DownloadSpeed", "TotalRequestTimes",
+        "DownloadRateMin",    "DownloadRateMax",     "NoDownloadSpeed",  "3.CDNStatus",   "3.CDNRAY"};
+    return hit.category == "DownloadTime" || hit.category == "GetSize" || actions.count(hit.action) > 0;
 }
 
 }  // namespace
@@ -79,7 +94,7 @@ std::vector<setuptest::Hit> PageWindow::events()
             continue;
         }
         if (hit.category == MarkCategory && hit.action == last) break;
-        if (inside) out.push_back(hit);
+        if (inside && !SentByTheInstallRun(hit)) out.push_back(hit);
     }
     mark_ = end;
     return out;

@@ -179,7 +179,9 @@ TEST(InstallStart, FolderUnderAPendingRenameMovesToTheFirstFreeNumberedSibling)
         window->install_file_path_edit->SetText(folder);
         ASSERT_EQ(ClickInstall(window).result, 0);
         EXPECT_EQ(window->installDir, c.installDir);
-        if (c.restartSign) EXPECT_TRUE(world.waitForHit("Other", "ProcessNeedRestartSign"));
+        if (c.restartSign) {
+            EXPECT_TRUE(world.waitForHit("Other", "ProcessNeedRestartSign"));
+        }
         // A later event shows that no other sign is still on its way.
         CEventReporter::getInstance()->sendEvent("Test", "Fence", "", false);
         ASSERT_TRUE(world.waitForHit("Test", "Fence"));
