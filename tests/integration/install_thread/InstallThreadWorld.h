@@ -9,8 +9,8 @@
 
 #include <atomic>
 #include <chrono>
-#include <mutex>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -115,10 +115,19 @@ public:
 private:
     setuptest::MainWindow window_;
     testsupport::TestHttpServer server_;
-    // Process-wide threads (the event reporter's sender) may still use them after a run: never freed.
-    InstallerStandIn& installer_ = *new InstallerStandIn();
-    FastClock& clock_ = *new FastClock();
-    SwitchableNetwork& network_ = *new SwitchableNetwork();
+    // Process-wide threads (the event reporter's sender) may still use them after a run: kept until
+    // the process ends.
+    template <class T>
+    static T& KeptForTheProcess()
+    {
+        static auto* const kept = new std::vector<std::shared_ptr<void>>();
+        auto made = std::make_shared<T>();
+        kept->push_back(made);
+        return *made;
+    }
+    InstallerStandIn& installer_ = KeptForTheProcess<InstallerStandIn>();
+    FastClock& clock_ = KeptForTheProcess<FastClock>();
+    SwitchableNetwork& network_ = KeptForTheProcess<SwitchableNetwork>();
     platform::ScopedService<platform::Processes> processes_{installer_};
     platform::ScopedService<platform::Clock> clockScope_{clock_};
     platform::ScopedService<platform::Network> networkScope_{network_};
