@@ -14,8 +14,7 @@
 #include <string>
 #include <vector>
 
-#include <easylogging++.h>
-
+#include "app/RunLog.h"
 #include "app/CConfigure.h"
 #include "app/InstallRunLink.h"
 #include "app/InstallRunText.h"

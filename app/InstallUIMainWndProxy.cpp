@@ -1,6 +1,5 @@
 // The user's proxy settings, logged for support: the downloads do not use them.
-#include <easylogging++.h>
-
+#include "app/RunLog.h"
 #include "app/InstallUIMainWnd.h"
 #include "platform/network.h"
 #include "src/FuntionImpl.h"

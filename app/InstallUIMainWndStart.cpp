@@ -5,10 +5,10 @@
 #include <thread>
 #include <vector>
 
-#include "app/InstallRunLink.h"
 #include "app/RunLog.h"
 
 #include "app/CConfigure.h"
+#include "app/InstallRunLink.h"
 #include "app/InstallUIMainWnd.h"
 #include "app/TextFormat.h"
 #include "platform/clock.h"
