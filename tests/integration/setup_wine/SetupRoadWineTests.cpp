@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -31,13 +33,22 @@ void ClickByName(HWND window, const wchar_t* name)
     GlobalDeleteAtom(atom);
 }
 
+void ClickAt(HWND window, POINT at)
+{
+    const LPARAM where = MAKELPARAM(at.x, at.y);
+    PostMessageW(window, WM_MOUSEMOVE, 0, where);
+    PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, where);
+    PostMessageW(window, WM_LBUTTONUP, 0, where);
+    Sleep(800);
+}
+
 std::string Picture(const char* name)
 {
     return std::string(SCREENSHOT_DIR) + "/" + name;
 }
 
 // The simulator of the road scenario, serving `installer`.
-bool StartRoad(simulator::MakerSimulator& services, const std::string& installer)
+bool StartRoad(simulator::MakerSimulator& services, const std::string& installer, std::uint16_t port = 0)
 {
     simulator::SimulatorScenario scenario;
     std::string error;
@@ -49,7 +60,9 @@ bool StartRoad(simulator::MakerSimulator& services, const std::string& installer
     route.file = installer;
     scenario.set("installer", route);
     services.setScenario(scenario);
-    if (!services.start()) return false;
+    simulator::SimulatorOptions options;
+    options.port = port;
+    if (!services.start(options)) return false;
     SetEnvironmentVariableA("KORVANE_TEST_SERVICES", services.baseUrl().c_str());
     // The test CA joins the prefix's machine roots, which the setup's signature check trusts.
     return platform::trust().addTrustedRoot(ReadFile(WinePath(std::string(ROAD_FIXTURES) + "/ca/ca.pem")));
@@ -194,6 +207,38 @@ TEST(SetupRoadUnderWine, RefusesATamperedInstallerAndDeletesItWhenTheBoxCloses)
     EXPECT_EQ(ReadFile(ProductStarts()), "");
     PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
     EXPECT_EQ(setup.waitExit(PatienceMs), 0u);
+}
+
+// The shipped executable takes no test switch: a build of it whose services' address is the
+// simulator's (KORVANE_WINE_SHIPPED_SETUP, with KORVANE_WINE_SHIPPED_PORT) is clicked where a user
+// clicks, Install on the first page and Start on the end page.
+TEST(SetupRoadUnderWine, TheShippedExecutableRunsTheHappyPath)
+{
+    const char* program = std::getenv("KORVANE_WINE_SHIPPED_SETUP");
+    const char* port = std::getenv("KORVANE_WINE_SHIPPED_PORT");
+    if (program == nullptr || port == nullptr)
+        GTEST_SKIP() << "no shipped build for the simulator's address named (KORVANE_WINE_SHIPPED_SETUP, "
+                        "KORVANE_WINE_SHIPPED_PORT)";
+    constexpr POINT InstallButton{325, 233};
+    constexpr POINT StartButton{325, 291};
+    simulator::MakerSimulator services;
+    ASSERT_TRUE(StartRoad(services, ROAD_WINE_INSTALLER, static_cast<std::uint16_t>(std::atoi(port))))
+        << services.lastError();
+    ClearDownloadsAndStarts();
+    Process setup(L"", nullptr, program);
+    ASSERT_TRUE(setup.started());
+    HWND window = WaitForVisibleWindow(setup.id());
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(WaitForEvent(services, "LanguageSetting"));
+    ClickAt(window, InstallButton);
+    ASSERT_TRUE(WaitForEvent(services, "6.ProgramFinsh")) << RunLog();
+    Sleep(1000);
+    EXPECT_TRUE(SaveWindowPicture(window, Picture("road-wine-shipped-end-page.png")));
+    ClickAt(window, StartButton);
+    EXPECT_EQ(setup.waitExit(PatienceMs), 0u);
+    const std::string folder = QuotedSwitch(RunLog(), "/DIR");
+    ASSERT_FALSE(folder.empty());
+    EXPECT_NE(ReadFile(ProductStarts()).find(folder.substr(0, folder.find_last_not_of('\\') + 1)), std::string::npos);
 }
 
 }  // namespace

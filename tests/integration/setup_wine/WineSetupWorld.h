@@ -44,10 +44,11 @@ inline std::string ReadFile(const std::wstring& path)
 
 class Process {
 public:
-    explicit Process(const std::wstring& arguments = L"", const char* language = nullptr)
+    explicit Process(const std::wstring& arguments = L"", const char* language = nullptr,
+                     const std::string& program = SETUP_PROBE)
     {
         if (language != nullptr) SetEnvironmentVariableA("KORVANE_TEST_LANGUAGE", language);
-        std::wstring commandLine = L"\"" + WinePath(SETUP_PROBE) + L"\"";
+        std::wstring commandLine = L"\"" + WinePath(program) + L"\"";
         if (!arguments.empty()) commandLine += L" " + arguments;
         STARTUPINFOW startup{};
         startup.cb = sizeof startup;
