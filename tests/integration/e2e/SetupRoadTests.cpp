@@ -1,5 +1,7 @@
 // The setup executable itself on the road: started as a user starts it, against the simulator that
-// serves the signed test installer, driven by control name on the headless host.
+// serves the signed test installer, driven by control name on the headless host. Each row is one
+// run in its own Windows-like root; the assertions look at what the run left behind: files,
+// registry, the simulator's records, the screenshots and the setup's output.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -10,12 +12,17 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "RoadWorld.h"
+#include "platform/files.h"
 #include "platform/folders.h"
+#include "platform/registry.h"
+#include "platform/trust.h"
 
 extern char** environ;
 
@@ -37,7 +44,9 @@ public:
         std::vector<char*> envp;
         for (std::string& e : environment) envp.push_back(e.data());
         envp.push_back(nullptr);
-        output_ = std::filesystem::temp_directory_path() / ("road-setup-" + std::to_string(getpid()) + ".txt");
+        static int runs = 0;
+        output_ = std::filesystem::temp_directory_path() /
+                  ("road-setup-" + std::to_string(getpid()) + "-" + std::to_string(++runs) + ".txt");
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, output_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -46,10 +55,7 @@ public:
     }
     ~SetupRun()
     {
-        if (pid_ > 0 && !exited_) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
+        kill();
         std::filesystem::remove(output_);
     }
     SetupRun(const SetupRun&) = delete;
@@ -71,6 +77,15 @@ public:
         }
         return exited_ ? exitCode_ : -1;
     }
+    // As the power going off: no chance to save anything.
+    void kill()
+    {
+        if (pid_ > 0 && !exited_) {
+            ::kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+            exited_ = true;
+        }
+    }
     std::string output() const { return roadtest::ReadHostFile(output_.string()); }
 
 private:
@@ -88,36 +103,196 @@ std::string Shot(const std::string& name)
     return file;
 }
 
-TEST(SetupRoad, FreshMachineHappyPath)
+std::wstring DownloadPath()
 {
-    RoadServices services("installer.exe");
+    return platform::knownFolders().temp() + L"korvane_setup\\korvane_setup1.0.0.0.exe";
+}
+
+std::string RunLog()
+{
+    return roadtest::ReadHostFile(
+        roadtest::HostPath(platform::knownFolders().temp() + L"korvane_setup\\korvane_setup1.0.0.0.exe.log"));
+}
+
+// The English text of a language key, markup included, as the skin's language file has it.
+std::string EnglishText(const std::string& key)
+{
+    const std::string file = roadtest::ReadHostFile(std::string(ROAD_LANGUAGE_DIR) + "/language_english.xml");
+    std::smatch match;
+    if (!std::regex_search(file, match, std::regex("name=\"" + key + "\" text=\"([^\"]*)\""))) return "<" + key + ">";
+    return match[1];
+}
+
+// The install folder the installer was given (/DIR="...\"), from the run log.
+std::wstring InstallFolder(const std::string& log)
+{
+    std::smatch match;
+    if (!std::regex_search(log, match, std::regex("/DIR=\"([^\"]*)\\\\\""))) return L"<none>";
+    const std::string folder = match[1];
+    return std::wstring(folder.begin(), folder.end());
+}
+
+// The events as the simulator received them: "category / action / label".
+std::vector<std::string> Events(const simulator::MakerSimulator& services)
+{
+    std::vector<std::string> events;
+    for (const auto& r : services.recordsFor("collect"))
+        events.push_back(r.field("ec") + " / " + r.field("ea") + " / " + r.field("el"));
+    return events;
+}
+
+// Where `expected` is not a subsequence of `events`: the first event not found in order, or "".
+std::string MissingInOrder(const std::vector<std::string>& events, const std::vector<std::string>& expected)
+{
+    size_t at = 0;
+    for (const std::string& e : expected) {
+        while (at < events.size() && events[at] != e) ++at;
+        if (at == events.size()) return e;
+        ++at;
+    }
+    return std::string();
+}
+
+std::string Joined(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const auto& l : lines) text += l + "\n";
+    return text;
+}
+
+size_t RangedGets(const simulator::MakerSimulator& services)
+{
+    size_t ranged = 0;
+    for (const auto& request : services.installerRequests()) ranged += request.method == "GET" && request.hasRange;
+    return ranged;
+}
+
+std::string ProductStarts()
+{
+    std::wstring desktop = platform::knownFolders().desktop();
+    while (!desktop.empty() && desktop.back() == L'\\') desktop.pop_back();
+    return roadtest::ReadHostFile(
+        roadtest::HostPath(desktop.substr(0, desktop.rfind(L'\\') + 1) + L"korvane-testproduct-starts.txt"));
+}
+
+// Each row's world: the test CA trusted (the signature check and the report's TLS), "wine" on PATH.
+class SetupRoad : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(platform::trust().addTrustedRoot(roadtest::ReadHostFile(roadtest::Fixture("ca/ca.pem"))));
+    }
+    roadtest::WineStandIn wine_;
+};
+
+TEST_F(SetupRoad, FreshMachineInstallsStartsAndReportsInOrder)
+{
+    RoadServices services("installer.exe", "", true);
     ASSERT_TRUE(services.started()) << services->lastError();
-    roadtest::WineStandIn wine;
     const std::string first = Shot("road-1-first-page.png");
-    const std::string afterInstall = Shot("road-1-after-install.png");
+    const std::string end = Shot("road-1-end-page.png");
+    SetupRun setup(services->baseUrl(), {"--shot", first, "--click", "install_btn", "--wait-visible", "start_app",
+                                         "--shot", end, "--click", "start_app"});
+    ASSERT_TRUE(setup.started());
+    // The launch window ends the process once the product has started.
+    EXPECT_EQ(setup.waitExit(roadtest::Patience), 0) << setup.output();
+    const std::string output = setup.output();
+    EXPECT_NE(output.find("--wait-visible start_app: done"), std::string::npos) << output;
+    EXPECT_NE(output.find("--click start_app: done"), std::string::npos) << output;
+    EXPECT_EQ(output.find("system box:"), std::string::npos) << output;
+    EXPECT_TRUE(std::filesystem::exists(first));
+    EXPECT_TRUE(std::filesystem::exists(end));
+
+    // Downloaded byte-identical in ten ranges, and kept.
+    EXPECT_EQ(RangedGets(*services), 10u);
+    EXPECT_EQ(roadtest::ReadHostFile(roadtest::HostPath(DownloadPath())),
+              roadtest::ReadHostFile(roadtest::Fixture("installer.exe")));
+
+    // Run silently into the folder the window chose, with the chosen language; the product is there.
+    const std::string log = RunLog();
+    EXPECT_NE(log.find(" /VERYSILENT /SP- /NORESTART /DIR=\""), std::string::npos) << log;
+    EXPECT_NE(log.find("\\\" /LANG=en /LOG=\""), std::string::npos) << log;
+    const std::wstring folder = InstallFolder(log);
+    EXPECT_TRUE(std::filesystem::exists(roadtest::HostPath(folder + L"\\Ravelmoor.exe"))) << log;
+    // The installer's uninstall entry, and the language handed over beside it.
+    const std::wstring entry = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\{Veskarodin Korvane}_is1";
+    EXPECT_EQ(roadtest::MachineText(entry, L"DisplayVersion"), L"1.0.0.0");
+    EXPECT_EQ(roadtest::MachineText(entry, L"Inno Setup: Language"), L"en");
+    EXPECT_EQ(services->recordsFor("exception").size(), 0u);
+
+    // Start: the launch window started the installed product, by its full path in quotes.
+    const std::string starts = ProductStarts();
+    EXPECT_NE(starts.find("Ravelmoor.exe"), std::string::npos) << starts;
+
+    const std::vector<std::string> expected = {
+        "DownloaderInfo / BeginDownload001 / ", "Download / 3.Downloading... / First",
+        "DownloadTime / Server / 0s",           "DownloaderInfo00 / DownloadSuccess001 / ",
+        "DownloaderInfo / BeginInstall001 / ",  "Download / 4.DownFinsh / First",
+        "Download / 5.ProgramInstall / First",  "DownloaderInfo00 / InstallFinish001 / ",
+        "Download / 6.ProgramFinsh / First",    "DownloaderInfo00 / InstalllProgramTime / 0.0",
+        "DownloaderInfo00 / Start001 / ",       "Download / 7.ProgramLaunch / ",
+        "Download / 9.StartWindow / 3",
+    };
+    const std::vector<std::string> events = Events(*services);
+    EXPECT_EQ(MissingInOrder(events, expected), "") << Joined(events);
+}
+
+// The failure endings the setup shows in a message box, one run each.
+struct BoxRow {
+    const char* name;
+    const char* fixture;   // served as the installer
+    const char* scenario;  // simulator lines
+    const char* boxKey;    // language key of the box's description
+    const char* report;    // exception_code reported, "" for none
+    bool downloadKept;     // the downloaded installer is still there after the box
+};
+
+class SetupRoadBox : public SetupRoad, public ::testing::WithParamInterface<BoxRow> {};
+
+TEST_P(SetupRoadBox, ShowsItsBoxAndTheFailedPageAndInstallsNothing)
+{
+    const BoxRow& row = GetParam();
+    RoadServices services(row.fixture, row.scenario, true);
+    ASSERT_TRUE(services.started()) << services->lastError();
+    const std::string box = Shot(std::string("road-box-") + row.name + ".png");
+    const std::string failed = Shot(std::string("road-failed-") + row.name + ".png");
     SetupRun setup(services->baseUrl(),
-                   {"--shot", first, "--click", "install_btn", "--shot", afterInstall, "--quit-after", "3000"});
+                   {"--click", "install_btn", "--wait-box", "--box-shot", box, "--box-click", "btn_yes",
+                    "--wait-visible", "start_app", "--shot", failed, "--quit-after", "500"});
     ASSERT_TRUE(setup.started());
     EXPECT_EQ(setup.waitExit(roadtest::Patience), 0) << setup.output();
+    const std::string output = setup.output();
+    EXPECT_NE(output.find("--wait-box : done " + EnglishText(row.boxKey) + "\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("--wait-visible start_app: done"), std::string::npos) << output;
+    EXPECT_TRUE(std::filesystem::exists(box));
+    EXPECT_TRUE(std::filesystem::exists(failed));
 
-    // As far as the window: the descriptor that names the installer was asked for and loaded.
-    EXPECT_EQ(services->recordsFor("QueryDownloader").size(), 1u);
-    EXPECT_TRUE(std::filesystem::exists(first));
-    EXPECT_NE(setup.output().find("--click install_btn: done"), std::string::npos) << setup.output();
-    const std::string log = roadtest::ReadHostFile(
-        roadtest::HostPath(platform::knownFolders().temp() + L"korvane_setup\\korvane_setup1.0.0.0.exe.log"));
-    EXPECT_NE(log.find(" Configure Load From XML! "), std::string::npos) << log;
-    EXPECT_NE(log.find(" [Remote Path]: " + services->installerUrl("main")), std::string::npos) << log;
-    EXPECT_NE(log.find(" [MD5 String]: " + services->installerMd5()), std::string::npos) << log;
-
-    // The rest of the row needs the Install click's handler and the install thread.
-    if (services->installerRequests().empty()) {
-        GTEST_SKIP() << "the Install click starts no download yet (install start and install thread not built): "
-                        "the row stops at the first page";
+    const auto reports = services->recordsFor("exception");
+    if (*row.report == '\0') {
+        EXPECT_EQ(reports.size(), 0u);
+    } else {
+        ASSERT_EQ(reports.size(), 1u);
+        EXPECT_EQ(reports[0].body, std::string("pid=141&type=2&exception_code=") + row.report);
+        EXPECT_TRUE(reports[0].tls);
     }
-    size_t ranged = 0;
-    for (const auto& request : services->installerRequests()) ranged += request.method == "GET" && request.hasRange;
-    EXPECT_EQ(ranged, 10u);
+    EXPECT_EQ(std::filesystem::exists(roadtest::HostPath(DownloadPath())), row.downloadKept);
+    EXPECT_EQ(std::filesystem::exists(roadtest::HostPath(DownloadPath() + L".xml")), false);
+    // Nothing was started: no product, no uninstall entry.
+    EXPECT_EQ(RunLog().find(" [Start Install CmdLine]: "), std::string::npos);
+    EXPECT_EQ(
+        roadtest::MachineText(L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\{Veskarodin Korvane}_is1",
+                              L"DisplayVersion"),
+        L"<missing>");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Endings, SetupRoadBox,
+    ::testing::Values(BoxRow{"tampered", "tampered.exe", "", "MD5FailDesText", "Hash_Check_Fail_Cfg1", false},
+                      BoxRow{"unsigned", "unsigned.exe", "", "MD5FailDesText", "Hash_Check_Fail_Cfg1", false},
+                      BoxRow{"foreign", "untrusted.exe", "", "MD5FailDesText", "Hash_Check_Fail_Cfg1", false},
+                      BoxRow{"server_down", "installer.exe",
+                             "installer.fail_first = 100000\ninstaller.fail_status = 503\n", "UrlFailDexText", "",
+                             false}),
+    [](const ::testing::TestParamInfo<BoxRow>& info) { return std::string(info.param.name); });
 
 }  // namespace
