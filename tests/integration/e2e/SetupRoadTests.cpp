@@ -237,6 +237,104 @@ TEST_F(SetupRoad, FreshMachineInstallsStartsAndReportsInOrder)
     EXPECT_EQ(MissingInOrder(events, expected), "") << Joined(events);
 }
 
+// The road to the end page without clicking Start; the rows below look at what it did on the way.
+const std::vector<std::string> ToEndPage = {"--click",   "install_btn",  "--wait-visible",
+                                            "start_app", "--quit-after", "500"};
+
+std::uint64_t BytesSent(const simulator::MakerSimulator& services)
+{
+    std::uint64_t sent = 0;
+    for (const auto& request : services.installerRequests()) sent += request.bodyBytesSent;
+    return sent;
+}
+
+// Bytes asked for by the ranged GETs "bytes=A-B".
+std::uint64_t BytesAskedFor(const std::vector<testsupport::HttpRecord>& requests)
+{
+    std::uint64_t asked = 0;
+    for (const auto& request : requests) {
+        std::smatch match;
+        if (request.method == "GET" && std::regex_match(request.range, match, std::regex("bytes=(\\d+)-(\\d+)")))
+            asked += std::stoull(match[2]) - std::stoull(match[1]) + 1;
+    }
+    return asked;
+}
+
+TEST_F(SetupRoad, MD5MismatchWithAGoodSignatureIsReportedAndInstalls)
+{
+    RoadServices services("installer.exe", "installer.md5 = 0123456789abcdef0123456789abcdef\n", true);
+    ASSERT_TRUE(services.started()) << services->lastError();
+    SetupRun setup(services->baseUrl(), ToEndPage);
+    ASSERT_TRUE(setup.started());
+    EXPECT_EQ(setup.waitExit(roadtest::Patience), 0) << setup.output();
+    const auto reports = services->recordsFor("exception");
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].body, "pid=141&type=2&exception_code=MD5_Check_Fail_Cfg1");
+    const std::wstring folder = InstallFolder(RunLog());
+    EXPECT_TRUE(std::filesystem::exists(roadtest::HostPath(folder + L"\\Ravelmoor.exe"))) << RunLog();
+}
+
+// A setup killed in the middle of its download, then started again: with the task file it left, the
+// new run asks only for what is missing, unless a marker says the partial file is another version.
+struct ResumeRow {
+    const char* name;
+    const char* marker;  // written beside the partial download before the second run; "" for none
+    bool resumes;
+};
+
+class SetupRoadResume : public SetupRoad, public ::testing::WithParamInterface<ResumeRow> {};
+
+TEST_P(SetupRoadResume, SecondRunCompletesTheDownload)
+{
+    const ResumeRow& row = GetParam();
+    // Slow enough per connection that the kill lands mid-way.
+    RoadServices services("installer.exe", "installer.cap = 300000\n", true);
+    ASSERT_TRUE(services.started()) << services->lastError();
+    const std::uint64_t size = services->installerSize();
+    {
+        SetupRun first(services->baseUrl(), {"--click", "install_btn", "--quit-after", "60000"});
+        ASSERT_TRUE(first.started());
+        const auto deadline = std::chrono::steady_clock::now() + roadtest::Patience;
+        while (BytesSent(*services) < size / 2 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_GE(BytesSent(*services), size / 2);
+        first.kill();
+    }
+    const std::string taskFile = roadtest::HostPath(DownloadPath() + L".xml");
+    ASSERT_TRUE(std::filesystem::exists(taskFile));
+    if (*row.marker != '\0') {
+        std::ofstream(roadtest::HostPath(DownloadPath() + L".db"), std::ios::binary) << row.marker;
+    }
+    const size_t before = services->installerRequests().size();
+
+    simulator::RouteScenario fullSpeed;  // for the second run
+    fullSpeed.file = roadtest::Fixture("installer.exe");
+    services->setRoute("installer", fullSpeed);
+    SetupRun second(services->baseUrl(), ToEndPage);
+    ASSERT_TRUE(second.started());
+    EXPECT_EQ(second.waitExit(roadtest::Patience), 0) << second.output();
+    EXPECT_NE(second.output().find("--wait-visible start_app: done"), std::string::npos) << second.output();
+    const auto all = services->installerRequests();
+    const std::vector<testsupport::HttpRecord> secondRun(all.begin() + before, all.end());
+    if (row.resumes) {
+        EXPECT_LT(BytesAskedFor(secondRun), size);
+        EXPECT_GT(BytesAskedFor(secondRun), 0u);
+    } else {
+        // All of it again (the last range may name the byte past the end).
+        EXPECT_GE(BytesAskedFor(secondRun), size);
+    }
+    EXPECT_EQ(roadtest::ReadHostFile(roadtest::HostPath(DownloadPath())),
+              roadtest::ReadHostFile(roadtest::Fixture("installer.exe")));
+    EXPECT_FALSE(std::filesystem::exists(roadtest::HostPath(DownloadPath() + L".db")));
+    EXPECT_TRUE(std::filesystem::exists(roadtest::HostPath(InstallFolder(RunLog()) + L"\\Ravelmoor.exe")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Restart, SetupRoadResume,
+                         ::testing::Values(ResumeRow{"task_file", "", true},
+                                           ResumeRow{"stale_marker", "0.9.0.0###0123456789abcdef0123456789abcdef",
+                                                     false}),
+                         [](const ::testing::TestParamInfo<ResumeRow>& info) { return std::string(info.param.name); });
+
 // The failure endings the setup shows in a message box, one run each.
 struct BoxRow {
     const char* name;
