@@ -231,7 +231,7 @@ TEST_F(SetupRoad, FreshMachineInstallsStartsAndReportsInOrder)
         "Download / 5.ProgramInstall / First",  "DownloaderInfo00 / InstallFinish001 / ",
         "Download / 6.ProgramFinsh / First",    "DownloaderInfo00 / InstalllProgramTime / 0.0",
         "DownloaderInfo00 / Start001 / ",       "Download / 7.ProgramLaunch / ",
-        "Download / 9.StartWindow / 3",
+        "Download / 9.StartWindow / 3",         "CrashRate / Close / ",
     };
     const std::vector<std::string> events = Events(*services);
     EXPECT_EQ(MissingInOrder(events, expected), "") << Joined(events);
