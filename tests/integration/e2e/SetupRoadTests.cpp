@@ -335,6 +335,25 @@ INSTANTIATE_TEST_SUITE_P(Restart, SetupRoadResume,
                                                      false}),
                          [](const ::testing::TestParamInfo<ResumeRow>& info) { return std::string(info.param.name); });
 
+TEST_F(SetupRoad, ProductThatDoesNotStartGetsTheHintBoxAndTheSetupEndsWithZero)
+{
+    RoadServices services("installer.exe", "", true);
+    ASSERT_TRUE(services.started()) << services->lastError();
+    // This installer copy puts the product under another name: the launch window finds nothing to start.
+    const std::string behaviour = roadtest::HostPath(DownloadPath() + L".behaviour");
+    std::filesystem::create_directories(std::filesystem::path(behaviour).parent_path());
+    std::ofstream(behaviour) << "product=Elsewhere.exe";
+    SetupRun setup(services->baseUrl(),
+                   {"--click", "install_btn", "--wait-visible", "start_app", "--click", "start_app"});
+    ASSERT_TRUE(setup.started());
+    EXPECT_EQ(setup.waitExit(roadtest::Patience), 0) << setup.output();
+    EXPECT_NE(setup.output().find("system box: " + EnglishText("ClickShortcutToLaunchText") + "\n"), std::string::npos)
+        << setup.output();
+    EXPECT_EQ(ProductStarts(), "");
+    const std::vector<std::string> events = Events(*services);
+    EXPECT_EQ(MissingInOrder(events, {"Download / 9.StartWindow / 3", "CrashRate / Close / "}), "") << Joined(events);
+}
+
 // The failure endings the setup shows in a message box, one run each.
 struct BoxRow {
     const char* name;
