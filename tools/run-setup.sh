@@ -5,8 +5,10 @@
 #
 # Builds the setup in build/run-setup with the maker's services set to the simulator's address
 # (build settings: the program itself has no switch for it), starts the simulator, then runs the
-# real setup: a window when a display is there, otherwise a headless run that saves a screenshot.
-# Every run starts from fresh state in build/run-setup/state and ends with a summary.
+# whole install road: with a display, the setup's window (you click Install, then Start); without
+# one, the road probe (a test tool around the same start-up) clicks Install, waits for the end page,
+# clicks Start and saves a screenshot of each page on the way. The installed product records its
+# start. Every run starts from fresh state in build/run-setup/state and ends with a summary.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -39,8 +41,8 @@ if ! cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   tail -n 30 "$build/configure.log"; echo "configuring failed: $build/configure.log"; exit 1
 fi
 
-step "building korvane-setup, korvane-simulator and the signed test installer (log: $build/build.log)"
-if ! cmake --build "$build" --target korvane-setup korvane-simulator korvane_testinstaller_signed \
+step "building korvane-setup, the road probe, korvane-simulator and the signed test installer (log: $build/build.log)"
+if ! cmake --build "$build" --target korvane-setup korvane-road-probe korvane-simulator korvane_testinstaller_signed \
      korvane_testinstaller_shim -j4 >"$build/build.log" 2>&1; then
   tail -n 30 "$build/build.log"; echo "the build failed: $build/build.log"; exit 1
 fi
@@ -50,6 +52,10 @@ rm -rf "$state"
 mkdir -p "$state/root" "$state/simulator"
 export KORVANE_ROOT=$state/root
 
+step "trusting the test CA that signed the test installer (the machine's own roots are not touched)"
+mkdir -p "$state/root/trust"
+cp "$build/fixtures/installer/ca/ca.pem" "$state/root/trust/korvane-test-ca.pem"
+
 installer=$build/fixtures/installer/installer.exe
 step "starting the maker-services simulator on $base (serving $installer)"
 "$build/tools/simulator/korvane-simulator" --port "$port" --out "$state/simulator" --installer "$installer" \
@@ -57,7 +63,7 @@ step "starting the maker-services simulator on $base (serving $installer)"
 simulator=$!
 trap 'kill "$simulator" 2>/dev/null; wait "$simulator" 2>/dev/null || true' EXIT
 for _ in $(seq 1 100); do
-  if grep -q '^maker services on' "$state/simulator.log"; then break; fi
+  if grep -qs '^maker services on' "$state/simulator.log"; then break; fi
   if ! kill -0 "$simulator" 2>/dev/null; then
     cat "$state/simulator.log"; echo "the simulator did not start (another program on port $port? try --port N)"; exit 1
   fi
@@ -66,30 +72,42 @@ done
 
 # The setup starts the signed installer (a PE) through "wine": here the Linux test installer.
 export PATH=$build/tools/testinstaller/wine-shim:$PATH
-screenshot=""
+shots=$state/screenshots
 if [ "$headless" = 1 ]; then
-  screenshot=$state/setup.png
-  step "running the setup headless (no display): its window is saved to $screenshot"
-  "$build/app/korvane-setup" --headless --screenshot "$screenshot" --quit-after 3000 >"$state/setup.log" 2>&1
+  step "running the setup headless (no display): Install, the end page, Start; pages saved in $shots"
+  mkdir -p "$shots"
+  "$build/tests/integration/e2e/korvane-road-probe" --shot "$shots/1-first-page.png" --click install_btn \
+    --shot "$shots/2-installing.png" --wait-visible start_app --shot "$shots/3-end-page.png" --click start_app \
+    --quit-after 5000 >"$state/setup.log" 2>&1 || true
+  grep -E '^--' "$state/setup.log" | sed 's/^/    /' || true
 else
-  step "running the setup in a window: close it (x or Alt+F4) to see the summary"
-  "$build/app/korvane-setup" >"$state/setup.log" 2>&1
+  step "running the setup in a window: click Install, then Start on the end page (or close it)"
+  "$build/app/korvane-setup" >"$state/setup.log" 2>&1 || true
 fi
 sleep 0.5
 
-runlog=$(find "$state/root" -name '*.log' \( -path '*Temp*' -o -path '*Desktop*' \) ! -name 'VK_*' | head -n 1)
+runlog=$(find "$state/root" -name '*.exe.log' \( -path '*Temp*' -o -path '*Desktop*' \) | head -n 1)
+installer_log=$(find "$state/root" -path '*Temp*' -name '*_Setup_*.log' | head -n 1)
 source_line=$(grep -ho 'Configure Load From [A-Za-z]*' "$state/setup.log" | head -n 1 || true)
 echo
 echo "Summary"
 echo "  descriptor:  ${source_line:-not logged} (XML: the simulator's reply; File: the embedded descriptor)"
 echo "  run log:     ${runlog:-none}"
+echo "  installer's log: ${installer_log:-none}"
 echo "  trace file:  $(find "$state/root" -name VK_GetDownloaderInfo.log | head -n 1)"
 echo "  setup output: $state/setup.log"
-[ -n "$screenshot" ] && echo "  screenshot:  $screenshot"
+[ "$headless" = 1 ] && echo "  screenshots: $shots"
 echo "  events the simulator received (category / action / label):"
 grep -o 'collect GET [0-9]*  .*' "$state/simulator.log" | sed 's/^collect GET [0-9]*  /    /; s/  cd1=.*//' || true
 grep -o 'collect POST [0-9]*  .*' "$state/simulator.log" | sed 's/^collect POST [0-9]*  /    /; s/  cd1=.*//' || true
 echo "  all requests: $state/simulator/received.jsonl"
 echo
-product=$(find "$state/root" -name Ravelmoor.exe -path '*drive_c*' | head -n 1)
-echo "  product installed at: ${product:-nowhere yet}"
+folder=$(grep -ho '/DIR="[^"]*"' "$state/setup.log" | head -n 1 | sed 's#^/DIR="##; s#\\"$##' || true)
+product=$(find "$state/root" -name Ravelmoor.exe ! -path '*Temp*' | head -n 1)
+if [ -n "$product" ]; then
+  echo "  product installed at: ${folder:-?} (on this machine: $(dirname "$product"))"
+else
+  echo "  product installed at: nowhere (see the run log)"
+fi
+starts=$(find "$state/root" -name korvane-testproduct-starts.txt | head -n 1)
+echo "  product started: $([ -n "$starts" ] && echo "yes, recorded in $starts" || echo no)"

@@ -1,5 +1,7 @@
 // The setup executable itself on the road: started as a user starts it, against the simulator that
-// serves the signed test installer, driven by control name on the headless host.
+// serves the signed test installer, driven by control name on the headless host. Each row is one
+// run in its own Windows-like root; the assertions look at what the run left behind: files,
+// registry, the simulator's records, the screenshots and the setup's output.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -10,12 +12,17 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "RoadWorld.h"
+#include "platform/files.h"
 #include "platform/folders.h"
+#include "platform/registry.h"
+#include "platform/trust.h"
 
 extern char** environ;
 
@@ -37,7 +44,9 @@ public:
         std::vector<char*> envp;
         for (std::string& e : environment) envp.push_back(e.data());
         envp.push_back(nullptr);
-        output_ = std::filesystem::temp_directory_path() / ("road-setup-" + std::to_string(getpid()) + ".txt");
+        static int runs = 0;
+        output_ = std::filesystem::temp_directory_path() /
+                  ("road-setup-" + std::to_string(getpid()) + "-" + std::to_string(++runs) + ".txt");
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, output_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -46,10 +55,7 @@ public:
     }
     ~SetupRun()
     {
-        if (pid_ > 0 && !exited_) {
-            kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
+        kill();
         std::filesystem::remove(output_);
     }
     SetupRun(const SetupRun&) = delete;
@@ -71,6 +77,15 @@ public:
         }
         return exited_ ? exitCode_ : -1;
     }
+    // As the power going off: no chance to save anything.
+    void kill()
+    {
+        if (pid_ > 0 && !exited_) {
+            ::kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+            exited_ = true;
+        }
+    }
     std::string output() const { return roadtest::ReadHostFile(output_.string()); }
 
 private:
@@ -88,36 +103,324 @@ std::string Shot(const std::string& name)
     return file;
 }
 
-TEST(SetupRoad, FreshMachineHappyPath)
+std::wstring DownloadPath()
 {
-    RoadServices services("installer.exe");
+    return platform::knownFolders().temp() + L"korvane_setup\\korvane_setup1.0.0.0.exe";
+}
+
+std::string RunLog()
+{
+    return roadtest::ReadHostFile(
+        roadtest::HostPath(platform::knownFolders().temp() + L"korvane_setup\\korvane_setup1.0.0.0.exe.log"));
+}
+
+// The English text of a language key, markup included, as the skin's language file has it.
+std::string EnglishText(const std::string& key)
+{
+    const std::string file = roadtest::ReadHostFile(std::string(ROAD_LANGUAGE_DIR) + "/language_english.xml");
+    std::smatch match;
+    if (!std::regex_search(file, match, std::regex("name=\"" + key + "\" text=\"([^\"]*)\""))) return "<" + key + ">";
+    return match[1];
+}
+
+// The install folder the installer was given (/DIR="...\"), from the run log.
+std::wstring InstallFolder(const std::string& log)
+{
+    std::smatch match;
+    if (!std::regex_search(log, match, std::regex("/DIR=\"([^\"]*)\\\\\""))) return L"<none>";
+    const std::string folder = match[1];
+    return std::wstring(folder.begin(), folder.end());
+}
+
+// The events as the simulator received them: "category / action / label".
+std::vector<std::string> Events(const simulator::MakerSimulator& services)
+{
+    std::vector<std::string> events;
+    for (const auto& r : services.recordsFor("collect"))
+        events.push_back(r.field("ec") + " / " + r.field("ea") + " / " + r.field("el"));
+    return events;
+}
+
+// Where `expected` is not a subsequence of `events`: the first event not found in order, or "".
+// An expected event ending in "*" matches any label (times depend on the machine).
+std::string MissingInOrder(const std::vector<std::string>& events, const std::vector<std::string>& expected)
+{
+    size_t at = 0;
+    for (const std::string& e : expected) {
+        const bool anyLabel = !e.empty() && e.back() == '*';
+        const std::string head = anyLabel ? e.substr(0, e.size() - 1) : e;
+        while (at < events.size() && (anyLabel ? events[at].compare(0, head.size(), head) != 0 : events[at] != e)) ++at;
+        if (at == events.size()) return e;
+        ++at;
+    }
+    return std::string();
+}
+
+std::string Joined(const std::vector<std::string>& lines)
+{
+    std::string text;
+    for (const auto& l : lines) text += l + "\n";
+    return text;
+}
+
+size_t RangedGets(const simulator::MakerSimulator& services)
+{
+    size_t ranged = 0;
+    for (const auto& request : services.installerRequests()) ranged += request.method == "GET" && request.hasRange;
+    return ranged;
+}
+
+std::string ProductStarts()
+{
+    std::wstring desktop = platform::knownFolders().desktop();
+    while (!desktop.empty() && desktop.back() == L'\\') desktop.pop_back();
+    return roadtest::ReadHostFile(
+        roadtest::HostPath(desktop.substr(0, desktop.rfind(L'\\') + 1) + L"korvane-testproduct-starts.txt"));
+}
+
+// Each row's world: the test CA trusted (the signature check and the report's TLS), "wine" on PATH.
+class SetupRoad : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(platform::trust().addTrustedRoot(roadtest::ReadHostFile(roadtest::Fixture("ca/ca.pem"))));
+    }
+    roadtest::WineStandIn wine_;
+};
+
+TEST_F(SetupRoad, FreshMachineInstallsStartsAndReportsInOrder)
+{
+    RoadServices services("installer.exe", "", true);
     ASSERT_TRUE(services.started()) << services->lastError();
-    roadtest::WineStandIn wine;
     const std::string first = Shot("road-1-first-page.png");
-    const std::string afterInstall = Shot("road-1-after-install.png");
-    SetupRun setup(services->baseUrl(),
-                   {"--shot", first, "--click", "install_btn", "--shot", afterInstall, "--quit-after", "3000"});
+    const std::string end = Shot("road-1-end-page.png");
+    SetupRun setup(services->baseUrl(), {"--shot", first, "--click", "install_btn", "--wait-visible", "start_app",
+                                         "--shot", end, "--click", "start_app"});
+    ASSERT_TRUE(setup.started());
+    // The launch window ends the process once the product has started.
+    EXPECT_EQ(setup.waitExit(roadtest::Patience), 0) << setup.output();
+    const std::string output = setup.output();
+    EXPECT_NE(output.find("--wait-visible start_app: done"), std::string::npos) << output;
+    EXPECT_NE(output.find("--click start_app: done"), std::string::npos) << output;
+    EXPECT_EQ(output.find("system box:"), std::string::npos) << output;
+    EXPECT_TRUE(std::filesystem::exists(first));
+    EXPECT_TRUE(std::filesystem::exists(end));
+
+    // Downloaded byte-identical in ten ranges, and kept.
+    EXPECT_EQ(RangedGets(*services), 10u);
+    EXPECT_EQ(roadtest::ReadHostFile(roadtest::HostPath(DownloadPath())),
+              roadtest::ReadHostFile(roadtest::Fixture("installer.exe")));
+
+    // Run silently into the folder the window chose, with the chosen language; the product is there.
+    const std::string log = RunLog();
+    EXPECT_NE(log.find(" /VERYSILENT /SP- /NORESTART /DIR=\""), std::string::npos) << log;
+    EXPECT_NE(log.find("\\\" /LANG=en /LOG=\""), std::string::npos) << log;
+    const std::wstring folder = InstallFolder(log);
+    EXPECT_TRUE(std::filesystem::exists(roadtest::HostPath(folder + L"\\Ravelmoor.exe"))) << log;
+    // The installer's uninstall entry, and the language handed over beside it.
+    const std::wstring entry = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\{Veskarodin Korvane}_is1";
+    EXPECT_EQ(roadtest::MachineText(entry, L"DisplayVersion"), L"1.0.0.0");
+    EXPECT_EQ(roadtest::MachineText(entry, L"Inno Setup: Language"), L"en");
+    EXPECT_EQ(services->recordsFor("exception").size(), 0u);
+
+    // Start: the launch window started the installed product, by its full path in quotes.
+    const std::string starts = ProductStarts();
+    EXPECT_NE(starts.find("Ravelmoor.exe"), std::string::npos) << starts;
+
+    const std::vector<std::string> expected = {
+        "DownloaderInfo / BeginDownload001 / ",
+        "Download / 3.Downloading... / First",
+        "DownloadTime / Server / *",
+        "DownloaderInfo00 / DownloadSuccess001 / ",
+        "DownloaderInfo / BeginInstall001 / ",
+        "Download / 4.DownFinsh / First",
+        "Download / 5.ProgramInstall / First",
+        "DownloaderInfo00 / InstallFinish001 / ",
+        "Download / 6.ProgramFinsh / First",
+        "DownloaderInfo00 / InstalllProgramTime / *",
+        "DownloaderInfo00 / Start001 / ",
+        "Download / 7.ProgramLaunch / ",
+        "Download / 9.StartWindow / 3",
+    };
+    const std::vector<std::string> events = Events(*services);
+    EXPECT_EQ(MissingInOrder(events, expected), "") << Joined(events);
+    // The closing event goes out at once, past whatever is still queued.
+    EXPECT_EQ(MissingInOrder(events, {"CrashRate / Close / "}), "") << Joined(events);
+}
+
+// The road to the end page without clicking Start; the rows below look at what it did on the way.
+const std::vector<std::string> ToEndPage = {"--click",   "install_btn",  "--wait-visible",
+                                            "start_app", "--quit-after", "500"};
+
+std::uint64_t BytesSent(const simulator::MakerSimulator& services)
+{
+    std::uint64_t sent = 0;
+    for (const auto& request : services.installerRequests()) sent += request.bodyBytesSent;
+    return sent;
+}
+
+// Bytes asked for by the ranged GETs "bytes=A-B".
+std::uint64_t BytesAskedFor(const std::vector<testsupport::HttpRecord>& requests)
+{
+    std::uint64_t asked = 0;
+    for (const auto& request : requests) {
+        std::smatch match;
+        if (request.method == "GET" && std::regex_match(request.range, match, std::regex("bytes=(\\d+)-(\\d+)")))
+            asked += std::stoull(match[2]) - std::stoull(match[1]) + 1;
+    }
+    return asked;
+}
+
+TEST_F(SetupRoad, MD5MismatchWithAGoodSignatureIsReportedAndInstalls)
+{
+    RoadServices services("installer.exe", "installer.md5 = 0123456789abcdef0123456789abcdef\n", true);
+    ASSERT_TRUE(services.started()) << services->lastError();
+    SetupRun setup(services->baseUrl(), ToEndPage);
     ASSERT_TRUE(setup.started());
     EXPECT_EQ(setup.waitExit(roadtest::Patience), 0) << setup.output();
-
-    // As far as the window: the descriptor that names the installer was asked for and loaded.
-    EXPECT_EQ(services->recordsFor("QueryDownloader").size(), 1u);
-    EXPECT_TRUE(std::filesystem::exists(first));
-    EXPECT_NE(setup.output().find("--click install_btn: done"), std::string::npos) << setup.output();
-    const std::string log = roadtest::ReadHostFile(
-        roadtest::HostPath(platform::knownFolders().temp() + L"korvane_setup\\korvane_setup1.0.0.0.exe.log"));
-    EXPECT_NE(log.find(" Configure Load From XML! "), std::string::npos) << log;
-    EXPECT_NE(log.find(" [Remote Path]: " + services->installerUrl("main")), std::string::npos) << log;
-    EXPECT_NE(log.find(" [MD5 String]: " + services->installerMd5()), std::string::npos) << log;
-
-    // The rest of the row needs the Install click's handler and the install thread.
-    if (services->installerRequests().empty()) {
-        GTEST_SKIP() << "the Install click starts no download yet (install start and install thread not built): "
-                        "the row stops at the first page";
-    }
-    size_t ranged = 0;
-    for (const auto& request : services->installerRequests()) ranged += request.method == "GET" && request.hasRange;
-    EXPECT_EQ(ranged, 10u);
+    const auto reports = services->recordsFor("exception");
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].body, "pid=141&type=2&exception_code=MD5_Check_Fail_Cfg1");
+    const std::wstring folder = InstallFolder(RunLog());
+    EXPECT_TRUE(std::filesystem::exists(roadtest::HostPath(folder + L"\\Ravelmoor.exe"))) << RunLog();
 }
+
+// A setup killed in the middle of its download, then started again: with the task file it left, the
+// new run asks only for what is missing, unless a marker says the partial file is another version.
+struct ResumeRow {
+    const char* name;
+    const char* marker;  // written beside the partial download before the second run; "" for none
+    bool resumes;
+};
+
+class SetupRoadResume : public SetupRoad, public ::testing::WithParamInterface<ResumeRow> {};
+
+TEST_P(SetupRoadResume, SecondRunCompletesTheDownload)
+{
+    const ResumeRow& row = GetParam();
+    // Slow enough per connection that the kill lands mid-way.
+    RoadServices services("installer.exe", "installer.cap = 300000\n", true);
+    ASSERT_TRUE(services.started()) << services->lastError();
+    const std::uint64_t size = services->installerSize();
+    {
+        SetupRun first(services->baseUrl(), {"--click", "install_btn", "--quit-after", "60000"});
+        ASSERT_TRUE(first.started());
+        const auto deadline = std::chrono::steady_clock::now() + roadtest::Patience;
+        while (BytesSent(*services) < size / 2 && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_GE(BytesSent(*services), size / 2);
+        first.kill();
+    }
+    const std::string taskFile = roadtest::HostPath(DownloadPath() + L".xml");
+    ASSERT_TRUE(std::filesystem::exists(taskFile));
+    if (*row.marker != '\0') {
+        std::ofstream(roadtest::HostPath(DownloadPath() + L".db"), std::ios::binary) << row.marker;
+    }
+    const size_t before = services->installerRequests().size();
+
+    simulator::RouteScenario fullSpeed;  // for the second run
+    fullSpeed.file = roadtest::Fixture("installer.exe");
+    services->setRoute("installer", fullSpeed);
+    SetupRun second(services->baseUrl(), ToEndPage);
+    ASSERT_TRUE(second.started());
+    EXPECT_EQ(second.waitExit(roadtest::Patience), 0) << second.output();
+    EXPECT_NE(second.output().find("--wait-visible start_app: done"), std::string::npos) << second.output();
+    const auto all = services->installerRequests();
+    const std::vector<testsupport::HttpRecord> secondRun(all.begin() + before, all.end());
+    if (row.resumes) {
+        EXPECT_LT(BytesAskedFor(secondRun), size);
+        EXPECT_GT(BytesAskedFor(secondRun), 0u);
+    } else {
+        // All of it again (the last range may name the byte past the end).
+        EXPECT_GE(BytesAskedFor(secondRun), size);
+    }
+    EXPECT_EQ(roadtest::ReadHostFile(roadtest::HostPath(DownloadPath())),
+              roadtest::ReadHostFile(roadtest::Fixture("installer.exe")));
+    EXPECT_FALSE(std::filesystem::exists(roadtest::HostPath(DownloadPath() + L".db")));
+    EXPECT_TRUE(std::filesystem::exists(roadtest::HostPath(InstallFolder(RunLog()) + L"\\Ravelmoor.exe")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Restart, SetupRoadResume,
+                         ::testing::Values(ResumeRow{"task_file", "", true},
+                                           ResumeRow{"stale_marker", "0.9.0.0###0123456789abcdef0123456789abcdef",
+                                                     false}),
+                         [](const ::testing::TestParamInfo<ResumeRow>& info) { return std::string(info.param.name); });
+
+TEST_F(SetupRoad, ProductThatDoesNotStartGetsTheHintBoxAndTheSetupEndsWithZero)
+{
+    RoadServices services("installer.exe", "", true);
+    ASSERT_TRUE(services.started()) << services->lastError();
+    // This installer copy puts the product under another name: the launch window finds nothing to start.
+    const std::string behaviour = roadtest::HostPath(DownloadPath() + L".behaviour");
+    std::filesystem::create_directories(std::filesystem::path(behaviour).parent_path());
+    std::ofstream(behaviour) << "product=Elsewhere.exe";
+    SetupRun setup(services->baseUrl(),
+                   {"--click", "install_btn", "--wait-visible", "start_app", "--click", "start_app"});
+    ASSERT_TRUE(setup.started());
+    EXPECT_EQ(setup.waitExit(roadtest::Patience), 0) << setup.output();
+    EXPECT_NE(setup.output().find("system box: " + EnglishText("ClickShortcutToLaunchText") + "\n"), std::string::npos)
+        << setup.output();
+    EXPECT_EQ(ProductStarts(), "");
+    const std::vector<std::string> events = Events(*services);
+    EXPECT_EQ(MissingInOrder(events, {"CrashRate / Close / "}), "") << Joined(events);
+}
+
+// The failure endings the setup shows in a message box, one run each.
+struct BoxRow {
+    const char* name;
+    const char* fixture;   // served as the installer
+    const char* scenario;  // simulator lines
+    const char* boxKey;    // language key of the box's description
+    const char* report;    // exception_code reported, "" for none
+    bool downloadKept;     // the downloaded installer is still there after the box
+};
+
+class SetupRoadBox : public SetupRoad, public ::testing::WithParamInterface<BoxRow> {};
+
+TEST_P(SetupRoadBox, ShowsItsBoxAndTheFailedPageAndInstallsNothing)
+{
+    const BoxRow& row = GetParam();
+    RoadServices services(row.fixture, row.scenario, true);
+    ASSERT_TRUE(services.started()) << services->lastError();
+    const std::string box = Shot(std::string("road-box-") + row.name + ".png");
+    const std::string failed = Shot(std::string("road-failed-") + row.name + ".png");
+    SetupRun setup(services->baseUrl(),
+                   {"--click", "install_btn", "--wait-box", "--box-shot", box, "--box-click", "btn_yes",
+                    "--wait-visible", "start_app", "--shot", failed, "--quit-after", "500"});
+    ASSERT_TRUE(setup.started());
+    EXPECT_EQ(setup.waitExit(roadtest::Patience), 0) << setup.output();
+    const std::string output = setup.output();
+    EXPECT_NE(output.find("--wait-box : done " + EnglishText(row.boxKey) + "\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("--wait-visible start_app: done"), std::string::npos) << output;
+    EXPECT_TRUE(std::filesystem::exists(box));
+    EXPECT_TRUE(std::filesystem::exists(failed));
+
+    const auto reports = services->recordsFor("exception");
+    if (*row.report == '\0') {
+        EXPECT_EQ(reports.size(), 0u);
+    } else {
+        ASSERT_EQ(reports.size(), 1u);
+        EXPECT_EQ(reports[0].body, std::string("pid=141&type=2&exception_code=") + row.report);
+        EXPECT_TRUE(reports[0].tls);
+    }
+    EXPECT_EQ(std::filesystem::exists(roadtest::HostPath(DownloadPath())), row.downloadKept);
+    EXPECT_EQ(std::filesystem::exists(roadtest::HostPath(DownloadPath() + L".xml")), false);
+    // Nothing was started: no product, no uninstall entry.
+    EXPECT_EQ(RunLog().find(" [Start Install CmdLine]: "), std::string::npos);
+    EXPECT_EQ(
+        roadtest::MachineText(L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\{Veskarodin Korvane}_is1",
+                              L"DisplayVersion"),
+        L"<missing>");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Endings, SetupRoadBox,
+    ::testing::Values(BoxRow{"tampered", "tampered.exe", "", "MD5FailDesText", "Hash_Check_Fail_Cfg1", false},
+                      BoxRow{"unsigned", "unsigned.exe", "", "MD5FailDesText", "Hash_Check_Fail_Cfg1", false},
+                      BoxRow{"foreign", "untrusted.exe", "", "MD5FailDesText", "Hash_Check_Fail_Cfg1", false},
+                      BoxRow{"server_down", "installer.exe",
+                             "installer.fail_first = 100000\ninstaller.fail_status = 503\n", "UrlFailDexText", "",
+                             false}),
+    [](const ::testing::TestParamInfo<BoxRow>& info) { return std::string(info.param.name); });
 
 }  // namespace
