@@ -109,6 +109,8 @@ public:
     int SetProductLanguage();
     // 0 when the installation was started, -1 when one of its checks failed.
     int StartInstall();
+    // The install page as an installation starts it: size, texts, background and slide show.
+    void ShowInstallPage();
     bool AppIsRunning();
     bool PrepareInstallPath();
     bool HasEnoughDiskSpace();

@@ -66,7 +66,15 @@ int InstallUIMainWnd::StartInstall()
     if (!AppIsRunning()) return -1;
     if (!PrepareInstallPath()) return -1;
     StopProductService();
+    ShowInstallPage();
+    EndInstallRun();  // the run before a Try again has reached its end page
+    installRunLink_ = std::make_shared<InstallRunLink>(*this);
+    installThread_ = std::thread(&InstallUIMainWnd::InstallThreadFunc, static_cast<void*>(this));
+    return 0;
+}
 
+void InstallUIMainWnd::ShowInstallPage()
+{
     const uikit::Rect rect = GetWindowRect();
     MoveWindow({rect.left, rect.top, rect.left + RunningWidth, rect.top + RunningHeight});
     CenterWindow();
@@ -78,12 +86,8 @@ int InstallUIMainWnd::StartInstall()
         std::wstring text;
         start_app->SetText(FuntionImpl::GetLanguageText(text, L"install_page", L"start_app", languageIndex));
     }
-    EndInstallRun();  // the run before a Try again has reached its end page
-    installRunLink_ = std::make_shared<InstallRunLink>(*this);
-    installThread_ = std::thread(&InstallUIMainWnd::InstallThreadFunc, static_cast<void*>(this));
     if (backgroudlayout != nullptr) backgroudlayout->SetBkImage(L"skin/backgroud_complete.png");
     StartSlideShow();
-    return 0;
 }
 
 bool InstallUIMainWnd::AppIsRunning()

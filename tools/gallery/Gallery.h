@@ -1,6 +1,6 @@
 // The gallery's views: each shows one window of the setup in one state (a page of the main window,
-// a kind of message box, the launch window), with the texts of one of the 20 languages, set the
-// way the setup's windows set them.
+// a kind of message box, the launch window) in one of the 20 languages. Every window is the
+// setup's own, set up and switched by its own code.
 #pragma once
 
 #include <memory>
@@ -9,7 +9,7 @@
 
 #include "uikit/Types.h"
 
-class GalleryWindow;
+class GalleryMainWnd;
 
 namespace uikit {
 class Archive;
@@ -19,15 +19,12 @@ class WindowImplBase;
 class Gallery {
 public:
     enum class WindowKind { Main, MessageBox, MessageBoxDown, Launch };
-    enum class Extra { None, Installing, Finished, Failed };
+    // The main window's pages, reached as the setup reaches them.
+    enum class Page { Setting, SettingsPanel, LicencePanel, Installing, Finished, Failed };
     struct View {
         std::string name;
         WindowKind window;
-        int mainTab = 0;  // main_tablayout
-        int pageTab = 0;  // page_layout
-        int setTab = 1;   // set_layout
-        bool unfolded = false;
-        Extra extra = Extra::None;
+        Page page = Page::Setting;
         int messageKind = 0;  // MessageBox views: a MessageBoxKind
     };
 
@@ -39,30 +36,26 @@ public:
 
     const uikit::Archive& GetArchive() const { return *archive_; }
 
-    // Creates the view's window (hidden, laid out, texts set); nullptr when its layout does not build.
-    // The main window is a GalleryWindow, the message boxes and the launch window the setup's own
-    // (GalleryMessageBox, GalleryLaunchWnd). The caller owns the object until it is shown modally; a message box
-    // then deletes itself, a GalleryWindow when it has deleteOnFinal.
+    // Creates the view's window (hidden, laid out, texts set); nullptr when it does not build. The
+    // main window is the setup's (GalleryMainWnd), on the gallery's world (GalleryWorld::Start
+    // first); the message boxes and the launch window the setup's own too (GalleryMessageBox,
+    // GalleryLaunchWnd). Hand it back with DisposeViewWindow unless it was shown modally (a
+    // message box then deletes itself).
     uikit::WindowImplBase* CreateViewWindow(int view, int language, uikit::WindowHandle owner);
-    // Applies a view of the main window to an existing main window (pages, texts, height).
-    void ApplyMainView(GalleryWindow& window, int view, int language);
-    // The install page's progress text and bar at `percent`.
-    void SetProgress(GalleryWindow& window, double percent);
-    // Shows one panel of the settings page (0 licence, 1 settings) unfolded, or folds the window.
-    void ShowPanel(GalleryWindow& window, int panel, bool unfold);
+    static void DisposeViewWindow(uikit::WindowImplBase* window);
+    // Takes the main window to a view's page from the setting page it starts on, by its own
+    // controls and commands.
+    static void ShowMainPage(GalleryMainWnd& window, Page page);
+    // The install page's progress at `percent`, as the download reports it.
+    static void SetProgress(GalleryMainWnd& window, int percent);
+    // The end page as a finished installation leaves it.
+    static void ShowEndPage(GalleryMainWnd& window);
     // The launch window's animation frame `frame` (0..20).
     static void SetLaunchFrame(uikit::WindowImplBase& window, int frame);
 
-    // A text of a language file (empty when missing).
-    std::wstring Text(int language, const std::wstring& page, const std::wstring& key) const;
-
-    // printf-style formats of the language files, filled in as the setup fills them.
-    static std::wstring FormatNumber(const std::wstring& format, double value);
-    static std::wstring FormatText(const std::wstring& format, const std::wstring& text);
+    // The folder of a language's pictures, "NN-word"; empty outside 0..19.
+    static std::string LanguageFolder(int language);
 
 private:
-    void ApplyLanguage(GalleryWindow& window, int language);
-
     std::shared_ptr<const uikit::Archive> archive_;
-    std::wstring installLabelFormat_;
 };

@@ -5,9 +5,7 @@
 #include <system_error>
 
 #include "uikit/WindowImplBase.h"
-#include "LanguageTexts.h"
 #include "uikit/HeadlessHost.h"
-#include "uikit/Utf.h"
 
 namespace {
 
@@ -33,10 +31,7 @@ int GalleryShots::Write(const std::string& dir, const std::vector<int>& language
     }
     uikit::HeadlessHost host;
     for (int language : languages) {
-        char folderName[64];
-        std::snprintf(folderName, sizeof folderName, "%02d-%s", language,
-                      uikit::WideToUtf8(LanguageTexts::Word(language)).c_str());
-        const std::string folder = dir + "/" + folderName;
+        const std::string folder = dir + "/" + Gallery::LanguageFolder(language);
         if (!MakeFolder(folder)) {
             std::fprintf(stderr, "cannot create %s\n", folder.c_str());
             return failures + 1;
@@ -56,7 +51,7 @@ int GalleryShots::Write(const std::string& dir, const std::vector<int>& language
                 std::fprintf(stderr, "%s: not written\n", file.c_str());
                 ++failures;
             }
-            delete window;
+            Gallery::DisposeViewWindow(window);
             host.RunUntilIdle();
         }
     }

@@ -4,25 +4,31 @@
 #include <thread>
 
 #include "GalleryLaunchWnd.h"
+#include "GalleryMainWnd.h"
 #include "GalleryMessageBox.h"
-#include "GalleryWindow.h"
-#include "LanguageTexts.h"
+#include "src/FuntionImpl.h"
+#include "src/LanguageIndex.h"
+#include "uikit/Button.h"
 #include "uikit/Control.h"
-#include "uikit/Edit.h"
 #include "uikit/Host.h"
 #include "uikit/MessageQueue.h"
-#include "uikit/TabLayout.h"
+#include "uikit/Text.h"
 
 namespace {
 
-constexpr std::uintptr_t ProgressTimer = 1;
-constexpr std::uintptr_t QuitTimer = 2;
 constexpr unsigned F2 = 0x71, F3 = 0x72, F5 = 0x74, F7 = 0x76;
+constexpr unsigned ProgressStepMs = 200;
+constexpr int ProgressStep = 2;
 
 const std::wstring& NameOf(uikit::Notification& msg)
 {
     static const std::wstring none;
     return msg.sender ? msg.sender->GetName() : none;
+}
+
+bool IsMainView(int view)
+{
+    return Gallery::Views()[static_cast<std::size_t>(view)].window == Gallery::WindowKind::Main;
 }
 
 }  // namespace
@@ -35,27 +41,39 @@ InteractiveGallery::InteractiveGallery(Gallery& gallery, int view, int language)
 
 int InteractiveGallery::Run(std::int64_t quitAfterMs)
 {
-    const auto& views = Gallery::Views();
-    const bool mainView = views[static_cast<std::size_t>(view_)].window == Gallery::WindowKind::Main;
-    main_ = static_cast<GalleryWindow*>(gallery_.CreateViewWindow(mainView ? view_ : 0, language_, uikit::NoWindow));
-    if (!main_) return 1;
-    main_->onKey = [this](GalleryWindow&, unsigned key, bool shift) { return OnKey(key, shift); };
-    main_->onNotify = [this](GalleryWindow& w, uikit::Notification& msg) { return OnMainNotify(w, msg); };
-    main_->onTimer = [this](GalleryWindow& w, std::uintptr_t id) { OnMainTimer(w, id); };
-    main_->onFinal = [](GalleryWindow&) { uikit::MessageQueue::Get().PostQuitMessage(0); };
-    main_->CenterWindow();
-    main_->ShowWindow(true, true);
-    if (!mainView) {
-        int first = view_;
-        uikit::MessageQueue::Get().InvokeAsync([this, first] { Navigate(first); });
+    if (quitAfterMs > 0) {
+        quitting_ = true;
+        quitAt_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(quitAfterMs);
     }
-    if (quitAfterMs > 0)
-        main_->SetTimer(QuitTimer, static_cast<unsigned>(std::min<std::int64_t>(quitAfterMs, 0x7FFFFFFF)));
+    const int first = view_;
+    if (!ReplaceMainWindow(IsMainView(first) ? first : 0)) return 1;
+    if (!IsMainView(first)) uikit::MessageQueue::Get().InvokeAsync([this, first] { Navigate(first); });
     int code = uikit::MessageQueue::Get().Run();
-    main_->onFinal = nullptr;
-    delete main_;  // takes its window down if it is still there
+    if (main_ != nullptr) Gallery::DisposeViewWindow(main_);  // takes its window down if it is still there
     main_ = nullptr;
     return code;
+}
+
+// A page is always reached from a fresh window, as the setup reaches it from its start.
+bool InteractiveGallery::ReplaceMainWindow(int view)
+{
+    auto* window = static_cast<GalleryMainWnd*>(gallery_.CreateViewWindow(view, language_, uikit::NoWindow));
+    if (window == nullptr) return false;
+    window->onKey = [this](GalleryMainWnd&, unsigned key, bool shift) { return OnKey(key, shift); };
+    window->onNotify = [this](GalleryMainWnd& w, uikit::Notification& msg) { return OnMainNotify(w, msg); };
+    window->onTimer = [this](GalleryMainWnd& w, std::uintptr_t id) { OnMainTimer(w, id); };
+    window->onFinal = [] { uikit::MessageQueue::Get().PostQuitMessage(0); };
+    window->ShowWindow(true, true);
+    if (quitting_) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(quitAt_ - std::chrono::steady_clock::now());
+        window->SetTimer(GalleryMainWnd::QuitTimer,
+                         static_cast<unsigned>(std::clamp<std::int64_t>(left.count(), 1, 0x7FFFFFFF)));
+    }
+    GalleryMainWnd* old = main_;
+    main_ = window;
+    Gallery::DisposeViewWindow(old);
+    return true;
 }
 
 void InteractiveGallery::Navigate(int view)
@@ -76,15 +94,8 @@ void InteractiveGallery::Navigate(int view)
 void InteractiveGallery::ShowViewNow(int view)
 {
     view_ = view;
-    const Gallery::View& v = Gallery::Views()[static_cast<std::size_t>(view)];
-    if (v.window == Gallery::WindowKind::Main) {
-        gallery_.ApplyMainView(*main_, view, language_);
-        progress_ = v.extra == Gallery::Extra::Installing ? 45.0 : 0.0;
-        if (v.extra == Gallery::Extra::Installing)
-            main_->SetTimer(ProgressTimer, 200);
-        else
-            main_->KillTimer(ProgressTimer);
-        panelOpen_ = v.unfolded;
+    if (IsMainView(view)) {
+        ReplaceMainWindow(view);
         return;
     }
     uikit::WindowImplBase* popup = gallery_.CreateViewWindow(view, language_, main_->GetHWND());
@@ -101,108 +112,90 @@ void InteractiveGallery::ShowViewNow(int view)
 
 void InteractiveGallery::SetLanguage(int language)
 {
-    language_ = (language % LanguageTexts::LanguageCount + LanguageTexts::LanguageCount) % LanguageTexts::LanguageCount;
+    language_ = (language % LanguageCount + LanguageCount) % LanguageCount;
+    if (popup_ == nullptr && IsMainView(view_)) {
+        // The window's own switch, on the page it shows.
+        main_->SelectLanguageInCombo(language_);
+        language_ = main_->languageIndex;
+        return;
+    }
     Navigate(view_);
 }
 
 bool InteractiveGallery::OnKey(unsigned key, bool shift)
 {
+    // Not inside the window's own key handling: a view may replace that window.
+    auto later = [](auto action) { uikit::MessageQueue::Get().InvokeAsync(action); };
     switch (key) {
-    case F2: Navigate(view_ + (shift ? -1 : 1)); return true;
-    case F3: SetLanguage(language_ + (shift ? -1 : 1)); return true;
+    case F2: later([this, shift] { Navigate(view_ + (shift ? -1 : 1)); }); return true;
+    case F3: later([this, shift] { SetLanguage(language_ + (shift ? -1 : 1)); }); return true;
     case F5: SystemBoxFromWorker(); return true;
-    case F7: Browse(); return true;
+    case F7: later([this] { main_->BrowseInstallFolder(); }); return true;
     default: return false;
     }
 }
 
-bool InteractiveGallery::OnMainNotify(GalleryWindow& window, uikit::Notification& msg)
+bool InteractiveGallery::OnMainNotify(GalleryMainWnd& window, uikit::Notification& msg)
 {
     const std::wstring& name = NameOf(msg);
-    if (msg.type == uikit::notify::Link) {
-        if (name == L"license_link") TogglePanel(0);
-        return false;
-    }
     if (msg.type == uikit::notify::ItemSelect && name == L"language_combox") {
         language_ = static_cast<int>(msg.wParam);
-        // Not inside the combo's own notification: its list is still closing.
-        uikit::MessageQueue::Get().InvokeAsync([this] { Navigate(view_); });
         return false;
     }
+    // The advice link would open the user's browser.
+    if (msg.type == uikit::notify::Link) return msg.sender == window.text_fail_advice;
     if (msg.type != uikit::notify::Click) return false;
-    if (name == L"closebtn") {
-        Navigate(Gallery::FindView("msgbox-cancel"));
-        if (popupResult_ == 1) window.Close(0);
-        return true;
-    }
-    if (name == L"install_setting") {
-        TogglePanel(1);
-        return true;
-    }
-    if (name == L"browser_btn") {
-        Browse();
+    if (name == L"closebtn" && window.closeMode != 1) {
+        uikit::MessageQueue::Get().InvokeAsync([this] {
+            Navigate(Gallery::FindView("msgbox-cancel"));
+            if (popupResult_ == 1 && main_ != nullptr) main_->Close(0);
+        });
         return true;
     }
     if (name == L"install_btn") {
-        Navigate(Gallery::FindView("installing"));
-        progress_ = 0;
+        PlayDownload();
         return true;
     }
     if (name == L"start_app") {
-        Navigate(Gallery::FindView("launch"));
+        const bool failed = window.text_fail_retry != nullptr && window.text_fail_retry->IsVisible();
+        if (failed)
+            PlayDownload();
+        else
+            uikit::MessageQueue::Get().InvokeAsync([this] { Navigate(Gallery::FindView("launch")); });
         return true;
     }
     return false;
 }
 
-void InteractiveGallery::OnMainTimer(GalleryWindow& window, std::uintptr_t id)
+// The install page as Install shows it, with a download that fills the bar and reaches the end page.
+void InteractiveGallery::PlayDownload()
 {
-    if (id == QuitTimer) {
+    view_ = Gallery::FindView("installing");
+    Gallery::ShowMainPage(*main_, Gallery::Page::Installing);
+    progress_ = 0;
+    Gallery::SetProgress(*main_, progress_);
+    main_->SetTimer(GalleryMainWnd::ProgressTimer, ProgressStepMs);
+}
+
+void InteractiveGallery::OnMainTimer(GalleryMainWnd& window, std::uintptr_t id)
+{
+    if (id == GalleryMainWnd::QuitTimer) {
         uikit::MessageQueue::Get().PostQuitMessage(0);
         return;
     }
-    if (id != ProgressTimer) return;
-    progress_ += 1.5;
-    if (progress_ > 100) {
-        window.KillTimer(ProgressTimer);
-        Navigate(Gallery::FindView("finished"));
-        return;
-    }
-    gallery_.SetProgress(window, progress_);
-}
-
-void InteractiveGallery::TogglePanel(int panel)
-{
-    auto* tabs = dynamic_cast<uikit::TabLayout*>(main_->GetPaintManager().FindControl(L"set_layout"));
-    bool showing = tabs && tabs->GetCurSel() == panel;
-    if (panelOpen_ && showing) {
-        gallery_.ShowPanel(*main_, panel, false);
-        panelOpen_ = false;
-    } else {
-        gallery_.ShowPanel(*main_, panel, true);
-        panelOpen_ = true;
-    }
-}
-
-void InteractiveGallery::Browse()
-{
-    uikit::Host* host = uikit::GetHost();
-    std::wstring path;
-    if (!host ||
-        !host->BrowseForFolder(main_->GetNativeWindow(), L"",
-                               uikit::bif::ReturnOnlyFsDirs | uikit::bif::EditBox | uikit::bif::NewDialogStyle, path))
-        return;
-    if (path.find(L"Veskarodin") == std::wstring::npos) {
-        if (!path.empty() && path.back() != L'\\') path += L'\\';
-        path += L"Veskarodin";
-    }
-    if (uikit::Control* edit = main_->GetPaintManager().FindControl(L"install_file_path_edit")) edit->SetText(path);
+    progress_ += ProgressStep;
+    Gallery::SetProgress(window, std::min(progress_, 100));
+    if (progress_ < 100) return;
+    window.KillTimer(GalleryMainWnd::ProgressTimer);
+    view_ = Gallery::FindView("finished");
+    Gallery::ShowEndPage(window);
 }
 
 void InteractiveGallery::SystemBoxFromWorker()
 {
     // As the launch window's worker does: no owner, empty caption, OK; the windows keep running.
-    std::wstring text = gallery_.Text(language_, L"message_page", L"ClickShortcutToLaunchText");
+    std::wstring text;
+    FuntionImpl::GetLanguageText(text, L"message_page", L"ClickShortcutToLaunchText", language_);
     std::thread([text] {
         if (uikit::Host* host = uikit::GetHost()) host->SystemMessageBox(nullptr, text, L"", uikit::mb::Ok);
     }).detach();

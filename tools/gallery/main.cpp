@@ -20,7 +20,8 @@
 
 #include "Gallery.h"
 #include "InteractiveGallery.h"
-#include "LanguageTexts.h"
+#include "GalleryWorld.h"
+#include "src/LanguageIndex.h"
 #include "uikit/Archive.h"
 #include "uikit/ResourceRegistry.h"
 
@@ -117,7 +118,7 @@ std::shared_ptr<const uikit::Archive> OpenArchive(const std::string& file)
 bool ParseLanguages(const std::string& text, std::vector<int>& out)
 {
     if (text == "all") {
-        for (int i = 0; i < LanguageTexts::LanguageCount; ++i) out.push_back(i);
+        for (int i = 0; i < LanguageCount; ++i) out.push_back(i);
         return true;
     }
     std::stringstream in(text);
@@ -125,7 +126,7 @@ bool ParseLanguages(const std::string& text, std::vector<int>& out)
     while (std::getline(in, item, ',')) {
         char* end = nullptr;
         long n = std::strtol(item.c_str(), &end, 10);
-        if (item.empty() || *end || n < 0 || n >= LanguageTexts::LanguageCount) return false;
+        if (item.empty() || *end || n < 0 || n >= LanguageCount) return false;
         out.push_back(static_cast<int>(n));
     }
     return !out.empty();
@@ -171,6 +172,11 @@ int main(int argc, char** argv)
     if (!ParseViews(options.views, views)) return 2;
     auto archive = OpenArchive(options.archive);
     if (!archive) return 1;
+    std::string error;
+    if (!GalleryWorld::Start(&error)) {
+        std::fprintf(stderr, "the services' simulator did not start: %s\n", error.c_str());
+        return 1;
+    }
     Gallery gallery(archive);
 
     if (!options.screenshotDir.empty()) {

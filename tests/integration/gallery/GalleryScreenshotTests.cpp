@@ -16,6 +16,7 @@
 
 #include "Gallery.h"
 #include "GalleryShots.h"
+#include "GalleryWorld.h"
 #include "uikit/WindowImplBase.h"
 #include "uikit/Bitmap.h"
 #include "uikit/HeadlessHost.h"
@@ -34,6 +35,7 @@ protected:
         std::string error;
         archive_ = uikit::ResourceRegistry::OpenArchive(uikit::ResourceRegistry::ZipResourceType, 138, &error);
         ASSERT_TRUE(archive_) << error;
+        ASSERT_TRUE(GalleryWorld::Start(&error)) << error;
         gallery_.reset(new Gallery(archive_));
         dir_ = fs::temp_directory_path() /
                ("gallery-shots-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
@@ -57,11 +59,14 @@ protected:
     uikit::Rect ControlRect(const std::string& view, const std::wstring& control)
     {
         uikit::HeadlessHost host;
-        std::unique_ptr<uikit::WindowImplBase> window(
-            gallery_->CreateViewWindow(Gallery::FindView(view), English, uikit::NoWindow));
+        uikit::WindowImplBase* window = gallery_->CreateViewWindow(Gallery::FindView(view), English, uikit::NoWindow);
         if (!window) return {};
+        window->ShowWindow(true, false);
         host.RunUntilIdle();
-        return host.ControlRect(*window, control);
+        const uikit::Rect rect = host.ControlRect(*window, control);
+        Gallery::DisposeViewWindow(window);
+        host.RunUntilIdle();
+        return rect;
     }
 
     std::shared_ptr<const uikit::Archive> archive_;
@@ -69,10 +74,17 @@ protected:
     fs::path dir_;
 };
 
+// The main window's size as the setup leaves it: its layout's 650 x 360, 560 high with a panel open.
+uikit::Size MainSize(Gallery::Page page)
+{
+    const bool unfolded = page == Gallery::Page::SettingsPanel || page == Gallery::Page::LicencePanel;
+    return {650, unfolded ? 560 : 360};
+}
+
 uikit::Size ExpectedSize(const Gallery::View& view)
 {
     switch (view.window) {
-    case Gallery::WindowKind::Main: return {650, view.unfolded ? 560 : 360};
+    case Gallery::WindowKind::Main: return MainSize(view.page);
     case Gallery::WindowKind::Launch: return {320, 320};
     default: return {452, 190};
     }
@@ -107,10 +119,13 @@ TEST_F(GalleryScreenshotTest, TheInstallButtonCarriesTheTextOfTheChosenLanguage)
     uikit::Rect button;
     {
         uikit::HeadlessHost host;
-        std::unique_ptr<uikit::WindowImplBase> window(gallery_->CreateViewWindow(setting, English, uikit::NoWindow));
+        uikit::WindowImplBase* window = gallery_->CreateViewWindow(setting, English, uikit::NoWindow);
         ASSERT_TRUE(window);
+        window->ShowWindow(true, false);
         host.RunUntilIdle();
         button = host.ControlRect(*window, L"install_btn");
+        Gallery::DisposeViewWindow(window);
+        host.RunUntilIdle();
     }
     ASSERT_FALSE(button.IsEmpty());
     auto english = Area(Picture("00-english", "setting"), button);

@@ -1,0 +1,30 @@
+#include "GalleryWorld.h"
+
+#include "MakerSimulator.h"
+#include "PrivateRoot.h"
+#include "SimulatorEndpoints.h"
+
+namespace {
+
+// Before any platform service runs; a KORVANE_ROOT chosen by the caller is kept.
+const testsupport::PrivateRoot root{"korvane-gallery-"};
+
+}  // namespace
+
+bool GalleryWorld::Start(std::string* error)
+{
+    // Both live as long as the process: the event reporter keeps the services it was made with
+    // and its sender may still post after the last window.
+    static simulator::MakerSimulator* services = nullptr;
+    if (services != nullptr) return true;
+    auto* started = new simulator::MakerSimulator();
+    if (!started->start()) {
+        if (error != nullptr) *error = started->lastError();
+        delete started;
+        return false;
+    }
+    services = started;
+    static const ServiceEndpoints endpoints = simulator::endpointsOf(*services);
+    static const simulator::ScopedServiceEndpoints scoped(endpoints);
+    return true;
+}
