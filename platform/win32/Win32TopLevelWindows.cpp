@@ -1,0 +1,35 @@
+#include <windows.h>
+
+#include "platform/toplevel.h"
+
+namespace platform {
+
+namespace {
+
+class Win32TopLevelWindows final : public TopLevelWindows {
+public:
+    TopLevelWindow findWindow(const std::wstring& className) override
+    {
+        return reinterpret_cast<TopLevelWindow>(::FindWindowW(className.c_str(), nullptr));
+    }
+
+    void switchToThisWindow(TopLevelWindow window) override
+    {
+        ::SwitchToThisWindow(reinterpret_cast<HWND>(window), TRUE);
+    }
+
+    std::unique_ptr<WindowAnnouncement> announce(const std::wstring&, std::function<void()>) override
+    {
+        return nullptr;
+    }
+};
+
+}  // namespace
+
+template <>
+TopLevelWindows& defaultService<TopLevelWindows>()
+{
+    return processLifetime<Win32TopLevelWindows>();
+}
+
+}  // namespace platform
