@@ -57,7 +57,7 @@ void ShowAndRun(InstallUIMainWnd& window, const SetupHooks& hooks)
     // Another setup that looks for this window's class brings it to the front.
     const uikit::WindowHandle handle = window.GetHWND();
     const std::unique_ptr<platform::WindowAnnouncement> findable =
-        platform::topLevelWindows().announce(InstallUIMainWnd::WindowClassName, [handle] {
+        platform::windowAnnouncer().announce(InstallUIMainWnd::WindowClassName, [handle] {
             uikit::MessageQueue::Get().InvokeAsync([handle] {
                 if (auto* w = dynamic_cast<InstallUIMainWnd*>(uikit::MessageQueue::Get().FindWindow(handle)))
                     w->ShowWindow(true, true);

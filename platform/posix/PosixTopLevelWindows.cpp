@@ -149,6 +149,14 @@ public:
         if (fd >= 0) ::close(fd);
     }
 
+private:
+    std::mutex mutex_;
+    TopLevelWindow lastHandle_ = 0;
+    std::map<TopLevelWindow, std::string> found_;
+};
+
+class PosixWindowAnnouncer final : public WindowAnnouncer {
+public:
     std::unique_ptr<WindowAnnouncement> announce(const std::wstring& className, std::function<void()> raise) override
     {
         const std::string dir = folder();
@@ -167,9 +175,6 @@ public:
     }
 
 private:
-    std::mutex mutex_;
-    TopLevelWindow lastHandle_ = 0;
-    std::map<TopLevelWindow, std::string> found_;
     std::atomic<unsigned> announced_{0};
 };
 
@@ -179,6 +184,12 @@ template <>
 TopLevelWindows& defaultService<TopLevelWindows>()
 {
     return processLifetime<PosixTopLevelWindows>();
+}
+
+template <>
+WindowAnnouncer& defaultService<WindowAnnouncer>()
+{
+    return processLifetime<PosixWindowAnnouncer>();
 }
 
 }  // namespace platform

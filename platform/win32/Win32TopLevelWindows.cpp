@@ -17,11 +17,6 @@ public:
     {
         ::SwitchToThisWindow(reinterpret_cast<HWND>(window), TRUE);
     }
-
-    std::unique_ptr<WindowAnnouncement> announce(const std::wstring&, std::function<void()>) override
-    {
-        return nullptr;
-    }
 };
 
 }  // namespace

@@ -27,6 +27,17 @@ public:
     virtual TopLevelWindow findWindow(const std::wstring& className) = 0;
     // SwitchToThisWindow (window, TRUE).
     virtual void switchToThisWindow(TopLevelWindow window) = 0;
+};
+
+inline TopLevelWindows& topLevelWindows()
+{
+    return Service<TopLevelWindows>::get();
+}
+
+// Kept apart from the lookup, so a setup that never looks for another window does not import it.
+class WindowAnnouncer {
+public:
+    virtual ~WindowAnnouncer() = default;
     // Makes a window of this process findable by class. Windows knows its windows already (nullptr);
     // elsewhere the setups of one root see each other through it, and `raise` runs on a thread of
     // the platform whenever another setup switches to the window.
@@ -34,9 +45,9 @@ public:
                                                          std::function<void()> raise) = 0;
 };
 
-inline TopLevelWindows& topLevelWindows()
+inline WindowAnnouncer& windowAnnouncer()
 {
-    return Service<TopLevelWindows>::get();
+    return Service<WindowAnnouncer>::get();
 }
 
 }  // namespace platform

@@ -28,7 +28,7 @@ TEST(TopLevelWindows, AnnouncedWindowIsFoundAndRaisedByItsOwner)
     EXPECT_EQ(windows.findWindow(className), 0u);
 
     std::atomic<int> raised{0};
-    auto announced = windows.announce(className, [&raised] { ++raised; });
+    auto announced = windowAnnouncer().announce(className, [&raised] { ++raised; });
     ASSERT_NE(announced, nullptr);
     EXPECT_EQ(windows.findWindow(className + L"x"), 0u) << "another class";
     const TopLevelWindow found = windows.findWindow(className);
