@@ -23,6 +23,7 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/process.h"
+#include "src/BrandProfile.h"
 #include "src/CEventReporter.h"
 #include "src/CLibcurlTool.h"
 #include "src/DownLoadImpl.h"
@@ -452,10 +453,12 @@ private:
         window_.SetProductLanguage();
         ShowEndPage();
         const int flag = in_.needStartFlag;
-        OnUi([flag](InstallUIMainWnd& w) {
-            if (w.start_app != nullptr) w.start_app->SetVisible(flag == StartButtonShown);
-            if (w.text_startshortcut != nullptr) w.text_startshortcut->SetVisible(flag == ShortcutHintShown);
-        });
+        if (CurrentBrand().endRowByNeedStartFlag) {
+            OnUi([flag](InstallUIMainWnd& w) {
+                if (w.start_app != nullptr) w.start_app->SetVisible(flag == StartButtonShown);
+                if (w.text_startshortcut != nullptr) w.text_startshortcut->SetVisible(flag == ShortcutHintShown);
+            });
+        }
         const std::string minutes = InstallMinutesText(Now() - t2_);
         LOG(INFO) << " Install Totally Take " << minutes << " minutes And Send To Server";
         reporter_.sendEventEx(11506, "InstalllProgramTime", false, 0, "", minutes.c_str(), "DownloaderInfo00");

@@ -41,6 +41,9 @@ public:
     ~InstallUIMainWnd() override;
 
     // --- start-up (the entry point) ---
+    // Both brands' main window registers this class; a second start of the second brand looks for it.
+    static constexpr const wchar_t* WindowClassName = L"VESKARODIN_UI_Frame";
+
     int GetDownloaderId() const { return downloaderId; }
 
     // --- set-up and dispatch ---
@@ -181,7 +184,7 @@ public:
 protected:
     std::wstring GetSkinFolder() override { return L"skin\\"; }
     std::wstring GetSkinFile() override { return L"InstallMainWnd.xml"; }
-    const wchar_t* GetWindowClassName() const override { return L"VESKARODIN_UI_Frame"; }
+    const wchar_t* GetWindowClassName() const override { return WindowClassName; }
     unsigned GetResourceID() const override { return 138; }
     uikit::LResult ResponseDefaultKeyEvent(uikit::WParam wParam) override;
     uikit::LResult OnSysCommand(unsigned message, uikit::WParam wParam, uikit::LParam lParam, bool& handled) override;

@@ -5,6 +5,7 @@
 #include "app/InstallUIMainWnd.h"
 #include "app/TextFormat.h"
 #include "platform/files.h"
+#include "src/BrandProfile.h"
 #include "src/CEventReporter.h"
 #include "uikit/Edit.h"
 #include "uikit/Host.h"
@@ -12,7 +13,6 @@
 
 namespace {
 
-constexpr const wchar_t* MakerFolder = L"Veskarodin";
 constexpr unsigned BrowseFlags = uikit::bif::ReturnOnlyFsDirs | uikit::bif::EditBox | uikit::bif::NewDialogStyle;
 constexpr size_t MaxPathLength = 260;
 constexpr int DownloadPathRecord = 11505;
@@ -27,9 +27,10 @@ int InstallUIMainWnd::BrowseInstallFolder()
     if (host == nullptr || !host->BrowseForFolder(GetNativeWindow(), L"", BrowseFlags, path)) return -1;
     if (path.size() >= MaxPathLength) path.resize(MaxPathLength - 1);
     UpdateDiskSpace(path.c_str());
-    if (path.find(MakerFolder) == std::wstring::npos) {
+    const std::wstring& makerFolder = CurrentBrand().makerFolder;
+    if (path.find(makerFolder) == std::wstring::npos) {
         if (path.empty() || path.back() != L'\\') path += L'\\';
-        path += MakerFolder;
+        path += makerFolder;
     }
     CEventReporter::getInstance()->sendEventEx(DownloadPathRecord, "DownloadPath", false, 0, "", "",
                                                "DownloaderInfo00");

@@ -12,6 +12,7 @@
 #include "platform/files.h"
 #include "platform/folders.h"
 #include "platform/system.h"
+#include "src/BrandProfile.h"
 #include "src/CEventReporter.h"
 #include "src/FuntionImpl.h"
 #include "uikit/Button.h"
@@ -29,7 +30,6 @@
 namespace {
 
 constexpr int DescriptorAttempts = 3;
-constexpr const wchar_t* MakerFolder = L"Veskarodin";
 constexpr const char* RunLogFormat = "%datetime--[Thread](%thread) %msg";
 constexpr const wchar_t* MachineKey = L"SOFTWARE\\Veskarodin\\Downloader2.5.0";
 constexpr const wchar_t* MachineSeenValue = L"GA_PC";
@@ -107,7 +107,7 @@ void InstallUIMainWnd::FindControls()
     text_fail_advice = Find<uikit::Text>(m, L"text_fail_advice");
     img_warning = Find<uikit::HorizontalLayout>(m, L"img_warning");
     start_app = Find<uikit::Button>(m, L"start_app");
-    text_startshortcut = Find<uikit::Text>(m, L"text_startshortcut");
+    if (CurrentBrand().endRowByNeedStartFlag) text_startshortcut = Find<uikit::Text>(m, L"text_startshortcut");
 }
 
 void InstallUIMainWnd::HideFailureControls()
@@ -149,7 +149,7 @@ void InstallUIMainWnd::ReadDescriptorLabels(int& siteId, int& languageId)
     siteId = ReadHiddenNumber(L"Site_id");
     languageId = ReadHiddenNumber(L"Language_id");
     waitSeconds = ReadHiddenNumber(L"Gif_duration");
-    needStartFlag = ReadHiddenNumber(L"NeedStart_flag");
+    if (CurrentBrand().endRowByNeedStartFlag) needStartFlag = ReadHiddenNumber(L"NeedStart_flag");
 }
 
 void InstallUIMainWnd::LoadDescriptor(int siteId, int languageId)
@@ -166,7 +166,7 @@ void InstallUIMainWnd::SetDefaultInstallDir()
 {
     std::wstring programFiles;
     GetProgramFilesFolder(programFiles);
-    defaultInstallDir = programFiles + L"\\" + MakerFolder;
+    defaultInstallDir = programFiles + L"\\" + CurrentBrand().makerFolder;
     if (install_file_path_edit != nullptr) install_file_path_edit->SetText(defaultInstallDir);
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/InstallUIMainWnd.h"
+#include "src/BrandProfile.h"
 #include "src/CEventReporter.h"
 #include "uikit/Button.h"
 #include "uikit/CheckBox.h"
@@ -163,7 +164,7 @@ uikit::LResult InstallUIMainWnd::OnTimer(unsigned, uikit::WParam id, uikit::LPar
 void InstallUIMainWnd::OnCloseClicked()
 {
     if (closeMode == 1) {
-        ShowWindow(false);
+        if (CurrentBrand().hidesWindowBeforeQuit) ShowWindow(false);
         CEventReporter::getInstance()->sendEvent("CrashRate", "Close", "", true);
         SendRecord(CloseCompleteRecord, "DownloaderInfo", "CloseInstallCompleteWindow");
         uikit::MessageQueue::Get().PostQuitMessage(0);

@@ -5,6 +5,7 @@
 #include "app/CConfigure.h"
 #include "app/InstallUIMainWnd.h"
 #include "app/TextFormat.h"
+#include "src/BrandProfile.h"
 #include "src/CEventReporter.h"
 #include "src/FuntionImpl.h"
 #include "uikit/Button.h"
@@ -86,7 +87,8 @@ void InstallUIMainWnd::ApplyDownloadFailed()
         std::wstring retryText;
         FuntionImpl::GetLanguageText(retryText, L"install_page", L"retry_btn", languageIndex);
         start_app->SetText(retryText);
-        start_app->SetVisible(true);
+        // Only the first brand's end row ever hides it.
+        if (CurrentBrand().endRowByNeedStartFlag) start_app->SetVisible(true);
     }
     if (text_startshortcut != nullptr) text_startshortcut->SetVisible(false);
 }

@@ -8,6 +8,12 @@ struct BrandProfile {
     std::wstring brandName;
     std::wstring expectedPublisher;              // the signer (subject CN) a downloaded installer must carry
     std::wstring expectedPublisherOrganization;  // and that signer's organisation (subject O)
+    std::wstring windowTitle;                    // the main window's title
+    std::wstring makerFolder;                    // under Program Files: the default install folder, and after browsing
+    // The end row follows the descriptor's NeedStart_flag: Start or the shortcut hint
+    // (text_startshortcut). Without it the row always offers Start and has no hint.
+    bool endRowByNeedStartFlag;
+    bool hidesWindowBeforeQuit;  // closing on the end page hides the window before the quit
 };
 
 const BrandProfile& CurrentBrand();

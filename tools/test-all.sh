@@ -95,6 +95,16 @@ check_imports() {
                      END { print ma * 100 + mi }' <<<"$dump")
     if [ "$subsystem" -gt 501 ]; then echo "$f needs a Windows newer than XP (subsystem version)"; bad=1; fi
   done < <(find "$dir" \( -name '*.exe' -o -name '*.dll' \) -not -path '*/CMakeFiles/*' -print0)
+  # Both shipped images are there; the second brand's finds the other setup window by its class.
+  for f in korvane-setup.exe mirelda-setup.exe; do
+    [ -f "$dir/app/$f" ] || { echo "$dir/app/$f is missing"; bad=1; }
+  done
+  if [ -f "$dir/app/mirelda-setup.exe" ]; then
+    dump=$(i686-w64-mingw32-objdump -p "$dir/app/mirelda-setup.exe")
+    for fn in FindWindowW SwitchToThisWindow; do
+      grep -Eq "[[:space:]]$fn\$" <<<"$dump" || { echo "mirelda-setup.exe does not import $fn"; bad=1; }
+    done
+  fi
   return $bad
 }
 

@@ -93,7 +93,7 @@ int LinuxSetupMain(int argc, char** argv)
 {
     EntryOptions options;
     if (!Parse(argc, argv, options)) {
-        std::fprintf(stderr, "usage: korvane-setup [debug] [--headless] [--screenshot FILE.png] [--quit-after MS]\n");
+        std::fprintf(stderr, "usage: %s [debug] [--headless] [--screenshot FILE.png] [--quit-after MS]\n", argv[0]);
         return 2;
     }
     std::unique_ptr<uikit::GtkHost> gtk;

@@ -1,4 +1,4 @@
-// korvane-setup.exe: the GUI entry of the Windows build.
+// korvane-setup.exe and mirelda-setup.exe: the GUI entry of the Windows build.
 #include "app/SetupMain.h"
 #include "uikit/Win32Host.h"
 

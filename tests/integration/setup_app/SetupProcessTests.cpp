@@ -1,5 +1,6 @@
 // Real setup processes against the simulator: what a run leaves in its run log, and the
-// single-instance guard between two setups of the same and of different downloader ids.
+// single-instance guard between two setups of the same and of different downloader ids, and the
+// second brand's guard by window class.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "SetupWorld.h"
+#include "TestHttpServer.h"
 #include "platform/folders.h"
 
 extern char** environ;
@@ -26,9 +28,9 @@ using setuptest::SetupWorld;
 // One setup process; killed at the end if it still runs.
 class SetupProcess {
 public:
-    SetupProcess(std::vector<std::string> args, std::vector<std::string> env)
+    SetupProcess(std::vector<std::string> args, std::vector<std::string> env, const char* program = SETUP_PROBE)
     {
-        args.insert(args.begin(), SETUP_PROBE);
+        args.insert(args.begin(), program);
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -43,7 +45,7 @@ public:
         output_ = std::filesystem::temp_directory_path() /
                   ("setup-out-" + std::to_string(getpid()) + "-" + std::to_string(counter_++) + ".txt");
         posix_spawn_file_actions_addopen(&actions, 1, output_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (posix_spawn(&pid_, SETUP_PROBE, &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
+        if (posix_spawn(&pid_, program, &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);
     }
     ~SetupProcess()
@@ -177,6 +179,70 @@ TEST(SetupProcess, SetupsOfDifferentIdsRunSideBySide)
     ASSERT_TRUE(WaitForFile(secondPicture));
     EXPECT_TRUE(first.running());
     EXPECT_TRUE(second.running());
+}
+
+// The second brand looks for a setup window before anything else: it brings the window to the
+// front and ends, with nothing but the console's "test" (no run-log line, which would also reach
+// standard output), no request and no event. Any setup window counts, the first brand's included.
+TEST(SetupProcess, SecondBrandStartRaisesTheShownSetupAndLeavesNoTrace)
+{
+    ServeInstallerDescriptor();
+    struct Row {
+        const char* name;
+        const char* running;
+    };
+    for (const Row& row : {Row{"second brand", SECOND_BRAND_PROBE}, Row{"first brand", SETUP_PROBE}}) {
+        SCOPED_TRACE(row.name);
+        const std::string picture =
+            Screenshot(std::string("shown-") + (row.running == SETUP_PROBE ? "1" : "2") + ".png");
+        SetupProcess first({"--headless", "--screenshot", picture}, {}, row.running);
+        ASSERT_TRUE(WaitForFile(picture));
+
+        // The second start talks to its own server: every request it made would land there.
+        testsupport::TestHttpServer quiet;
+        ASSERT_TRUE(quiet.start());
+        SetupProcess second({"debug", "--headless", "--screenshot", picture + ".second.png"},
+                            {"KORVANE_TEST_SERVICES=http://127.0.0.1:" + std::to_string(quiet.port())},
+                            SECOND_BRAND_PROBE);
+        EXPECT_EQ(second.waitExit(setuptest::Patience), 0);
+        EXPECT_EQ(second.output(), "test");
+        EXPECT_FALSE(std::filesystem::exists(picture + ".second.png")) << "the second window was shown";
+        EXPECT_EQ(quiet.requestCount(), 0u);
+        EXPECT_TRUE(first.running());
+    }
+}
+
+TEST(SetupProcess, SecondBrandStartsAloneWhenNoSetupWindowExists)
+{
+    ServeInstallerDescriptor();
+    const std::string picture = Screenshot("second-brand-alone.png");
+    SetupProcess alone({"--headless", "--screenshot", picture}, {}, SECOND_BRAND_PROBE);
+    ASSERT_TRUE(WaitForFile(picture));
+    EXPECT_TRUE(alone.running());
+    EXPECT_NE(alone.output().find(" Downloader version: 2.6.7.0"), std::string::npos) << alone.output();
+}
+
+// Both brands' main window in two languages, kept in the build folder to be looked at: every
+// picture differs from the others (brand skin, language texts).
+TEST(SetupProcess, BothBrandsShowTheirMainWindowInEachLanguage)
+{
+    ServeInstallerDescriptor();
+    std::vector<std::string> pictures;
+    for (const auto& [brand, program] : {std::pair<std::string, const char*>{"korvane", SETUP_PROBE},
+                                         std::pair<std::string, const char*>{"mirelda", SECOND_BRAND_PROBE}}) {
+        for (const char* locale : {"en_US.UTF-8", "de_DE.UTF-8"}) {
+            const std::string picture = Screenshot("brand-" + brand + "-" + std::string(locale, 2) + ".png");
+            // The picture is complete once the setup has ended.
+            SetupProcess setup({"--headless", "--screenshot", picture, "--quit-after", "300"},
+                               {std::string("LC_ALL=") + locale, std::string("LANG=") + locale}, program);
+            ASSERT_EQ(setup.waitExit(setuptest::Patience), 0) << picture;
+            ASSERT_TRUE(std::filesystem::exists(picture)) << picture;
+            pictures.push_back(setuptest::readFile(picture));
+            EXPECT_GT(pictures.back().size(), 1000u) << picture;
+        }
+    }
+    for (size_t i = 0; i < pictures.size(); ++i)
+        for (size_t j = i + 1; j < pictures.size(); ++j) EXPECT_NE(pictures[i], pictures[j]) << i << " and " << j;
 }
 
 }  // namespace
