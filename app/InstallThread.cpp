@@ -487,7 +487,8 @@ private:
         return DownloadComplete;
     }
 
-    // Without the hint the start button shows on every end page, as it is.
+    // The start button or the shortcut hint, by NeedStart_flag; a brand without the hint leaves the
+    // start button as it is, so it shows on every end page.
     void ShowStartButtonOrHint()
     {
         const int flag = in_.needStartFlag;
