@@ -40,7 +40,6 @@ namespace {
 constexpr int Failed = -1;
 constexpr int PackageKept = 1;
 constexpr int FirstServerUrl = 1;  // the URL choice's mode: the first candidate off a CDN
-constexpr int DownloadAttempts = 4;
 constexpr int SettingsPage = 0;
 constexpr unsigned long InstallerPollMs = 1000;
 constexpr int InstallerPollLimit = 240;
@@ -66,6 +65,7 @@ struct RunInputs {
     std::wstring installLabelFormat;
     std::wstring downloadFolder;
     int loadSource = 0;
+    int downloaderType = 0;
     std::wstring softwareVersion;
     std::wstring md5;
     std::wstring md5Extra;
@@ -141,6 +141,7 @@ private:
             in.downloadFolder = w.downloadFolder;
             if (w.descriptor != nullptr) {
                 in.loadSource = w.descriptor->loadSource;
+                in.downloaderType = w.descriptor->Downloader_type;
                 in.softwareVersion = w.descriptor->Software_version;
                 in.md5 = w.descriptor->Md5;
                 in.md5Extra = w.descriptor->Md5_extra;
@@ -199,7 +200,8 @@ private:
         std::wstring link;
         window_.GetCnetDownloadUrl(link);
         if (!link.empty()) window_.AppendDownloadUrl(link);
-        downloadUrl_ = window_.checkRemotePath(window_.GetDownloadUrls(), FirstServerUrl);
+        const int mode = brand_.urlChoiceByDownloaderType ? in_.downloaderType : FirstServerUrl;
+        downloadUrl_ = window_.checkRemotePath(window_.GetDownloadUrls(), mode);
         SetDownloadUrl(downloadUrl_);
         t1_ = Now();
         LOG(INFO) << " Speed-Test Totally Take " << (t1_ - t0_) << " ms";
@@ -218,14 +220,27 @@ private:
         localPath_ = isInstaller_ ? downloadDir_ + name : in_.downloadFolder + L"\\" + name;
     }
 
-    // A partial download meant for another version, or turned into another file, starts over.
+    // A partial download meant for another version, or turned into another file, starts over. A
+    // brand that keeps only vouched downloads also starts over without a marker, and drops a task
+    // file whose download has gone.
     void CheckResumeMarker()
+    {
+        ReadResumeMarker();
+        if (!brand_.keepsOnlyVouchedDownloads) return;
+        const std::wstring taskFile = localPath_ + TaskFileSuffix;
+        if (!platform::fileSystem().exists(localPath_)) DeleteIfPresent(taskFile);
+    }
+
+    void ReadResumeMarker()
     {
         const std::wstring markerPath = localPath_ + MarkerSuffix;
         std::string line;
         {
             platform::UniqueFile marker(platform::fileSystem().openFile(markerPath, "r"));
-            if (!marker) return;
+            if (!marker) {
+                if (brand_.keepsOnlyVouchedDownloads) DeleteDownloadAndTaskFile();
+                return;
+            }
             int c = 0;
             while (line.size() < MarkerLineChars && (c = std::fgetc(marker.get())) != EOF) {
                 line.push_back(static_cast<char>(c));
@@ -233,11 +248,14 @@ private:
             }
         }
         const std::wstring text = FuntionImpl::MultiByteToWide(line.c_str(), 0);
-        if (IsStalePartialDownload(text, in_.softwareVersion, in_.md5, in_.md5Extra)) {
-            DeleteIfPresent(localPath_);
-            DeleteIfPresent(localPath_ + TaskFileSuffix);
-        }
+        if (IsStalePartialDownload(text, in_.softwareVersion, in_.md5, in_.md5Extra)) DeleteDownloadAndTaskFile();
         platform::fileSystem().deleteFile(markerPath);
+    }
+
+    void DeleteDownloadAndTaskFile()
+    {
+        DeleteIfPresent(localPath_);
+        DeleteIfPresent(localPath_ + TaskFileSuffix);
     }
 
     // --- downloads ---
@@ -256,10 +274,15 @@ private:
     {
         SetAnimationTimer(true);
         InstallMainWndPtr = &window_;
+        if (brand_.clearsDownloadOfEmbeddedDescriptor && in_.loadSource == CConfigure::File) {
+            LOG(INFO) << " Configure Load From File, clearAppData Before Download! ";
+            window_.DeleteDownloadedFiles();
+        }
         cdn_ = FuntionImpl::IsCdnUrlW(downloadUrl_);
         reporter_.sendEvent("Download", "3.Downloading...", FirstOrRetry(), false);
+        const int attempts = brand_.downloadAttempts;
         int result = DownloadIncomplete;
-        for (int attempt = 1; attempt <= DownloadAttempts; ++attempt) {
+        for (int attempt = 1; attempt <= attempts; ++attempt) {
             result = Download(downloadUrl_);
             if (result == DownloadComplete) {
                 if (attempt > 1) {
@@ -268,8 +291,8 @@ private:
                 }
                 break;
             }
-            if (attempt == DownloadAttempts) {
-                LOG(INFO) << " The Retry Frequency is: " << DownloadAttempts - 1;
+            if (attempt == attempts) {
+                if (attempts > 1) LOG(INFO) << " The Retry Frequency is: " << attempts - 1;
                 break;
             }
             if (Leaving()) break;
@@ -338,17 +361,22 @@ private:
     // True when the signature holds; a failed MD5 alone is only reported.
     bool VerifyInstaller()
     {
+        if (brand_.endRowByNeedStartFlag) PrepareShortcutHint();
+        const bool md5Ok = in_.loadSource == CConfigure::File ||
+                           driver_.checkMD5(localPath_, in_.md5, in_.md5Extra, in_.softwareVersion) != 0;
+        const bool signatureOk = FuntionImpl::VerifyEmbeddedSignature(localPath_.c_str());
+        if (!md5Ok || !signatureOk) SendExceptionReport(md5Ok, signatureOk);
+        return signatureOk;
+    }
+
+    void PrepareShortcutHint()
+    {
         std::wstring hint;
         FuntionImpl::GetLanguageText(hint, L"message_page", L"ClickShortcutToLaunchText", in_.languageIndex);
         const std::wstring shortcutText = L"{f 18}" + hint + L"{/f}";
         OnUi([shortcutText](InstallUIMainWnd& w) {
             if (w.text_startshortcut != nullptr) w.text_startshortcut->SetText(shortcutText);
         });
-        const bool md5Ok = in_.loadSource == CConfigure::File ||
-                           driver_.checkMD5(localPath_, in_.md5, in_.md5Extra, in_.softwareVersion) != 0;
-        const bool signatureOk = FuntionImpl::VerifyEmbeddedSignature(localPath_.c_str());
-        if (!md5Ok || !signatureOk) SendExceptionReport(md5Ok, signatureOk);
-        return signatureOk;
     }
 
     void SendExceptionReport(bool md5Ok, bool signatureOk)
@@ -452,17 +480,22 @@ private:
         OpenProductPage();
         window_.SetProductLanguage();
         ShowEndPage();
-        const int flag = in_.needStartFlag;
-        if (CurrentBrand().endRowByNeedStartFlag) {
-            OnUi([flag](InstallUIMainWnd& w) {
-                if (w.start_app != nullptr) w.start_app->SetVisible(flag == StartButtonShown);
-                if (w.text_startshortcut != nullptr) w.text_startshortcut->SetVisible(flag == ShortcutHintShown);
-            });
-        }
+        if (brand_.endRowByNeedStartFlag) ShowStartButtonOrHint();
         const std::string minutes = InstallMinutesText(Now() - t2_);
         LOG(INFO) << " Install Totally Take " << minutes << " minutes And Send To Server";
         reporter_.sendEventEx(11506, "InstalllProgramTime", false, 0, "", minutes.c_str(), "DownloaderInfo00");
         return DownloadComplete;
+    }
+
+    // The start button or the shortcut hint, by NeedStart_flag; a brand without the hint leaves the
+    // start button as it is, so it shows on every end page.
+    void ShowStartButtonOrHint()
+    {
+        const int flag = in_.needStartFlag;
+        OnUi([flag](InstallUIMainWnd& w) {
+            if (w.start_app != nullptr) w.start_app->SetVisible(flag == StartButtonShown);
+            if (w.text_startshortcut != nullptr) w.text_startshortcut->SetVisible(flag == ShortcutHintShown);
+        });
     }
 
     void OpenProductPage()
@@ -484,6 +517,7 @@ private:
     InstallUIMainWnd& window_;
     const std::shared_ptr<InstallRunLink> link_;
     CEventReporter& reporter_;
+    const BrandProfile& brand_ = CurrentBrand();
     CDownLoadImpl driver_;
     RunInputs in_;
     std::wstring downloadDir_;

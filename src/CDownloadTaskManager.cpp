@@ -11,6 +11,7 @@
 #include <easylogging++.h>
 #include <tinyxml2.h>
 
+#include "src/BrandProfile.h"
 #include "src/CEventReporter.h"
 #include "src/CLibcurlTool.h"
 #include "src/HttpResponse.h"
@@ -241,7 +242,7 @@ int64_t CDownloadTaskManager::getContentLength(CURLcode& code)
     for (int pass = 0; pass < MaxProbePasses; ++pass) {
         std::string text;
         code = tool.getHeader(url_.c_str(), text);
-        sendCdnStatusEvents(text);
+        if (CurrentBrand().probeSendsCdnStatus) sendCdnStatusEvents(text);
         const std::vector<http::HeaderBlock> blocks = http::parseHeaderBlocks(text);
         if (blocks.empty()) return 0;
 
@@ -269,6 +270,7 @@ int CDownloadTaskManager::checkDownloadTask()
 {
     CURLcode code = CURLE_OK;
     const int64_t probedLength = getContentLength(code);
+    if (CurrentBrand().taskCheckTellsLengthChange && probedLength != contentLength()) return TaskFileLengthChanged;
     if (!numbersInRange()) return TaskFileRefused;
 
     int64_t expected = 0;

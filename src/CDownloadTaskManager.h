@@ -38,7 +38,7 @@ public:
     // found. `code` gets the result of the last header request.
     int64_t getContentLength(CURLcode& code);
     // A `taskfilecheck` verdict: good when the loaded tasks describe the file on the server and on
-    // the disk, else refused.
+    // the disk, else refused; a brand whose profile says so tells a changed server length apart.
     int checkDownloadTask();
     int readTaskFile();
     // Writes the task file beside itself and renames it over the old one, after the data it

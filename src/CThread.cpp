@@ -4,6 +4,8 @@
 
 #include <easylogging++.h>
 
+#include "src/BrandProfile.h"
+
 CThread::CThread(std::mutex* writeMutex, AutoResetEvent* runFinished)
     : writeMutex_(writeMutex),
       runFinished_(runFinished)
@@ -68,8 +70,9 @@ void CThread::Quit()
 unsigned CThread::ThreadFunc(void* worker)
 {
     auto* self = static_cast<CThread*>(worker);
+    const bool logsEachPass = CurrentBrand().workerLogsEachPass;
     for (;;) {
-        LOG(INFO) << " The Adrress of p is: " << worker;
+        if (logsEachPass) LOG(INFO) << " The Adrress of p is: " << worker;
         if (self->quit_.load()) return 1;
         const int state = self->state_.load();
         if (state == ThreadStateIdle) {

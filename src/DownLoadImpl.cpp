@@ -1,9 +1,7 @@
 #include "src/DownLoadImpl.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <vector>
 
 #include <easylogging++.h>
 
@@ -11,11 +9,7 @@
 #include "src/CEventReporter.h"
 #include "src/FuntionImpl.h"
 #include "src/IDownloadProgressSink.h"
-#include "src/MD5.h"
 #include "platform/clock.h"
-#include "platform/codepage.h"
-#include "platform/errors.h"
-#include "platform/files.h"
 #include "platform/network.h"
 
 namespace {
@@ -141,18 +135,6 @@ private:
     StepRates rates_;
 };
 
-// The system's code for a failed open, from what the C library reported.
-platform::Win32Error openError(int error, const std::wstring& path)
-{
-    if (error == ENOENT) {
-        const size_t slash = path.find_last_of(L"\\/");
-        const bool folderExists =
-            slash == std::wstring::npos || platform::fileSystem().isDirectory(path.substr(0, slash + 1));
-        return folderExists ? platform::err::FileNotFound : platform::err::PathNotFound;
-    }
-    return platform::err::AccessDenied;
-}
-
 }  // namespace
 
 int CDownLoadImpl::SuperDownloadFile(const wchar_t* url, const wchar_t* localPath, const wchar_t* /*third*/)
@@ -180,44 +162,4 @@ int CDownLoadImpl::SuperDownloadFile(const wchar_t* url, const wchar_t* localPat
         publishProgress(info.downloadedBytes, downloader.contentLength());
         downloader.waitForProgress(WatchPassMs);
     }
-}
-
-int CDownLoadImpl::checkMD5(std::wstring path, std::wstring md5, std::wstring md5Extra, std::wstring /*fourth*/)
-{
-    platform::FileSystem& files = platform::fileSystem();
-    {
-        errno = 0;
-        platform::UniqueFile opened(files.openFile(path, "rb"));
-        if (!opened) {
-            LOG(INFO) << " [Error] : Error opening file " << platform::wideToMultiByte(path, platform::CodePageAnsi)
-                      << " ErrorCode " << openError(errno, path);
-            return 0;
-        }
-    }
-    uint64_t size = 0;
-    const bool sized = files.fileSize(path, &size);
-
-    // Opened again by its name in the ANSI code page, as the C library sees it.
-    const std::wstring ansiPath =
-        platform::multiByteToWide(platform::wideToMultiByte(path, platform::CodePageAnsi), platform::CodePageAnsi);
-    platform::UniqueFile stream(files.openFile(ansiPath, "rb"));
-    if (!stream) return 0;
-    if (!sized) return 0;
-
-    MD5 md5State;
-    std::vector<char> buffer(1 << 20);
-    uint64_t left = size;
-    while (left > 0) {
-        const size_t want = left < buffer.size() ? static_cast<size_t>(left) : buffer.size();
-        const size_t got = std::fread(buffer.data(), 1, want, stream.get());
-        if (got == 0) break;
-        md5State.update(buffer.data(), got);
-        left -= got;
-    }
-    stream.reset();
-
-    const std::wstring digest = platform::multiByteToWide(md5State.hexFinal(), platform::CodePageAnsi);
-    if (digest == md5) return 1;
-    if (digest == md5Extra) return 1;
-    return 0;
 }

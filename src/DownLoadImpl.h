@@ -20,7 +20,8 @@ public:
     int SuperDownloadFile(const wchar_t* url, const wchar_t* localPath, const wchar_t* third);
 
     // 1 when the file's MD5 (32 lower-case hexadecimal digits) equals md5 or md5Extra exactly; 0 for
-    // a mismatch or a file that cannot be read. The fourth argument is not read.
+    // a mismatch or a file that cannot be read. The first brand does not read the fourth argument;
+    // the second brand writes it, "###" and the digest into the resume marker (the path + ".db").
     int checkMD5(std::wstring path, std::wstring md5, std::wstring md5Extra, std::wstring fourth);
 
     // Any thread: the running (or next) SuperDownloadFile stops in order, so that its task file

@@ -1,6 +1,8 @@
 // The site tables behind the analytics dimensions cd2 (channel) and cd3 (site label).
 #include "src/FuntionImpl.h"
 
+#include "src/BrandProfile.h"
+
 #include <cstdio>
 
 namespace {
@@ -76,7 +78,10 @@ std::string FuntionImpl::GetSiteName(int siteId, std::string downloadUrl)
     case 114: return TwoLetterBrandCode;
     case 116: return std::string(TwoLetterBrandCode) + NetworkSuffix;
     case 118: return ChineseSiteCode;
-    case 123: return contains(url, "_online") ? std::string(OnlineBrand) + OnlineSuffix : OnlineBrand;
+    case 123:
+        if (CurrentBrand().siteNameHasOnlineVariant && contains(url, "_online"))
+            return std::string(OnlineBrand) + OnlineSuffix;
+        return OnlineBrand;
     case 124: return SecondOnlineBrand;
     case 125: return std::string(OnlineBrand) + NetworkSuffix;
     case 126:
