@@ -133,8 +133,10 @@ public:
         platform::Service<platform::Clock>::replace(&testClock());
         platform::Service<platform::Network>::replace(&testNetwork());
         endpoints_ = std::make_unique<simulator::ScopedServiceEndpoints>(simulator::endpointsOf(*simulator_));
-        VersionedSystemInfo versioned;
-        platform::ScopedService<platform::SystemInfo> scoped(versioned);
+        // The reporter reads the version as it is made; its sender thread may already be asking the
+        // same service for the machine's fingerprint, so the stand-in is never destroyed.
+        static VersionedSystemInfo* const versioned = new VersionedSystemInfo;
+        platform::ScopedService<platform::SystemInfo> scoped(*versioned);
         CEventReporter::getInstance();
     }
 
