@@ -28,25 +28,6 @@ bool StartsWithNoCase(const std::wstring& text, const std::wstring& prefix)
     return text.size() >= prefix.size() && Lowered(text.substr(0, prefix.size())) == prefix;
 }
 
-// Language files are outside input: only a single float conversion goes to the formatter.
-bool TakesOneFloat(const std::wstring& format)
-{
-    int floats = 0;
-    for (size_t i = 0; i < format.size(); ++i) {
-        if (format[i] != L'%') continue;
-        size_t j = i + 1;
-        while (j < format.size() && (format[j] == L'.' || (format[j] >= L'0' && format[j] <= L'9'))) ++j;
-        if (j >= format.size()) return false;
-        if (format[j] == L'%' && j == i + 1) {
-            i = j;
-            continue;
-        }
-        if (format[j] != L'f') return false;
-        ++floats;
-        i = j;
-    }
-    return floats == 1;
-}
 
 }  // namespace
 
@@ -104,14 +85,4 @@ const wchar_t* ProductPageLabel(int languageIndex)
 bool IsWebUrl(const std::wstring& url)
 {
     return StartsWithNoCase(url, L"http://") || StartsWithNoCase(url, L"https://");
-}
-
-std::wstring FormatInstallLabel(const std::wstring& format, double percent)
-{
-    if (!TakesOneFloat(format)) return format;
-    std::wstring out(format.size() + 64, L'\0');
-    const int n = std::swprintf(out.data(), out.size(), format.c_str(), percent);
-    if (n < 0) return format;
-    out.resize(static_cast<size_t>(n));
-    return out;
 }

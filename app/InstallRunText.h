@@ -27,6 +27,3 @@ const wchar_t* ProductPageLabel(int languageIndex);
 
 // Only a web page is handed to the shell.
 bool IsWebUrl(const std::wstring& url);
-
-// The install label: its language file's format with one float; any other format stands as it is.
-std::wstring FormatInstallLabel(const std::wstring& format, double percent);

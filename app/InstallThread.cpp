@@ -18,6 +18,7 @@
 #include "app/CConfigure.h"
 #include "app/InstallRunLink.h"
 #include "app/InstallRunText.h"
+#include "app/TextFormat.h"
 #include "app/InstallUIMainWnd.h"
 #include "app/RunningDownload.h"
 #include "platform/clock.h"
@@ -161,7 +162,7 @@ private:
 
     void ShowProgress(double percent, int value)
     {
-        const std::wstring label = FormatInstallLabel(in_.installLabelFormat, percent);
+        const std::wstring label = FormatFloat(in_.installLabelFormat, percent);
         OnUi([label, value](InstallUIMainWnd& w) {
             if (w.install_label != nullptr) w.install_label->SetText(label);
             if (w.install_progress != nullptr) w.install_progress->SetValue(value);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/InstallRunText.h"
+#include "app/TextFormat.h"
 
 namespace {
 
@@ -68,10 +69,10 @@ TEST(InstallRunText, ProductPagesAreLabelsOfTheTwentyLanguagesAndOnlyWebUrlsAreO
 
 TEST(InstallRunText, TheInstallLabelTakesOneFloatAndNothingElse)
 {
-    EXPECT_EQ(FormatInstallLabel(L"Installing %.1f%%", 93.0), L"Installing 93.0%");
+    EXPECT_EQ(FormatFloat(L"Installing %.1f%%", 93.0), L"Installing 93.0%");
     // A language file is outside input: another conversion is shown, not formatted.
-    EXPECT_EQ(FormatInstallLabel(L"Installing %s", 93.0), L"Installing %s");
-    EXPECT_EQ(FormatInstallLabel(L"%.1f %.1f", 93.0), L"%.1f %.1f");
+    EXPECT_EQ(FormatFloat(L"Installing %s", 93.0), L"Installing %s");
+    EXPECT_EQ(FormatFloat(L"%.1f %.1f", 93.0), L"%.1f %.1f");
 }
 
 }  // namespace
