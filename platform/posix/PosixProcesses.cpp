@@ -391,7 +391,14 @@ public:
             if (comm.back() == '\n') {
                 comm.pop_back();
             }
-            entries.push_back({std::strtoul(pid.c_str(), nullptr, 10), PosixText::fromUtf8(imageName(folder, comm))});
+            const std::string environment = readSmallFile(folder + "/environ");
+            // Each root is a machine of its own: what runs in another one is not running here. This
+            // process may have chosen its root after it started, which its initial environment misses.
+            const unsigned long id = std::strtoul(pid.c_str(), nullptr, 10);
+            if (id != currentId() && !inThisWorld(environment)) {
+                continue;
+            }
+            entries.push_back({id, PosixText::fromUtf8(imageName(folder, environment, comm))});
         }
         closedir(proc);
         return entries;
@@ -510,10 +517,10 @@ private:
 
     // Toolhelp's szExeFile: the Windows image name a child of ours carries, else the full name of
     // the executable or, failing that, the kernel's (at most 15 bytes) command name.
-    static std::string imageName(const std::string& folder, const std::string& comm)
+    // The value of `name` in a process's initial environment ("name=value\0..."), or false.
+    static bool variable(const std::string& environment, const char* name, std::string* value)
     {
-        const std::string environment = readSmallFile(folder + "/environ");
-        const std::string key = std::string(ImageNameVariable) + "=";
+        const std::string key = std::string(name) + "=";
         size_t start = 0;
         while (start < environment.size()) {
             size_t end = environment.find('\0', start);
@@ -521,14 +528,30 @@ private:
                 end = environment.size();
             }
             if (environment.compare(start, key.size(), key) == 0) {
-                const std::string name = environment.substr(start + key.size(), end - start - key.size());
-                // Programs that inherited the variable from that child (Wine's own) have other names.
-                if (!name.empty() && name.compare(0, comm.size(), comm) == 0) {
-                    return name;
-                }
-                break;
+                *value = environment.substr(start + key.size(), end - start - key.size());
+                return true;
             }
             start = end + 1;
+        }
+        return false;
+    }
+
+    // A process belongs to the root it was given (the default one without the variable); one whose
+    // environment cannot be read (another user's) counts as the default root's.
+    static bool inThisWorld(const std::string& environment)
+    {
+        std::string root;
+        const bool hasRoot = variable(environment, RootVariable, &root) && !root.empty();
+        return PosixRoot::folderFor(hasRoot ? root.c_str() : nullptr) == PosixRoot::folder();
+    }
+
+    static std::string imageName(const std::string& folder, const std::string& environment, const std::string& comm)
+    {
+        std::string name;
+        // Programs that inherited the variable from that child (Wine's own) have other names.
+        if (variable(environment, ImageNameVariable, &name) && !name.empty() &&
+            name.compare(0, comm.size(), comm) == 0) {
+            return name;
         }
         char exe[PATH_MAX];
         const ssize_t n = readlink((folder + "/exe").c_str(), exe, sizeof exe - 1);

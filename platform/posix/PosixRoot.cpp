@@ -61,10 +61,9 @@ std::string chooseUser()
     return name;
 }
 
-std::string chooseFolder()
+std::string chooseFolder(const char* root)
 {
     std::string folder;
-    const char* root = std::getenv("KORVANE_ROOT");
     if (root != nullptr && root[0] != '\0') {
         folder = root;
     } else {
@@ -113,7 +112,7 @@ const RootState& state()
     static RootState root;
     static std::once_flag once;
     std::call_once(once, [] {
-        root.folder = chooseFolder();
+        root.folder = chooseFolder(std::getenv("KORVANE_ROOT"));
         root.user = chooseUser();
         const std::string& r = root.folder;
         const std::string userFolder = r + "/drive_c/users/" + root.user;
@@ -140,6 +139,11 @@ const RootState& state()
 const std::string& PosixRoot::folder()
 {
     return state().folder;
+}
+
+std::string PosixRoot::folderFor(const char* rootVariable)
+{
+    return chooseFolder(rootVariable);
 }
 
 const std::string& PosixRoot::userName()

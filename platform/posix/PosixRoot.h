@@ -20,6 +20,8 @@ public:
     // Absolute host path of the root, without a slash at the end: $KORVANE_ROOT, else
     // ($XDG_DATA_HOME or ~/.local/share)/korvane/root. Read once; the layout is made on first use.
     static const std::string& folder();
+    // The root of a process whose KORVANE_ROOT is `rootVariable` (null when it has none).
+    static std::string folderFor(const char* rootVariable);
     // The user's folder name under drive_c/users.
     static const std::string& userName();
     // folder() + "/" + relative.

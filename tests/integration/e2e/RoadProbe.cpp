@@ -7,15 +7,23 @@
 //   --box-click NAME   click the control NAME of the open message box
 //   --box-shot FILE.png  screenshot of the open message box
 //   --quit-after MS    (anywhere) end the loop after MS milliseconds with nothing left to do
+// What the machine cannot give, as the platform layer's replacements (anywhere on the line):
+//   --free-bytes N     the install volume has N bytes free
+//   --fast-clock N     sleeps and timed waits for a process take 1/N of their time
+// Shell opens print "shell open: TARGET PARAMETERS", a file shown in the file manager "file manager:
+// PATH", before they are handed on.
 // Each step prints "STEP ARG: done" or "STEP ARG: failed"; a wait fails after --patience MS (60000).
 // A system message box (answered at once on this host) prints "system box: TEXT".
 // The steps run from the loop's idle moments, so they go on inside modal loops (a message box, the
 // launch window) and while the install thread posts its changes. Waits let the window's virtual
 // clock follow real time, so timers run as they would on a screen.
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -23,6 +31,9 @@
 #include "ServiceEndpointsTestAccess.h"
 #include "app/InstallUIMainWnd.h"
 #include "app/SetupMain.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/process.h"
 #include "uikit/Control.h"
 #include "uikit/HeadlessHost.h"
 #include "uikit/HeadlessWindow.h"
@@ -78,6 +89,104 @@ public:
         std::fflush(stdout);
         return HeadlessHost::SystemMessageBox(owner, text, caption, type);
     }
+};
+
+// The volume's free bytes as the test says; everything else from the real file system.
+class FreeBytesFileSystem : public platform::FileSystem {
+public:
+    explicit FreeBytesFileSystem(std::uint64_t freeBytes) : real_(platform::fileSystem()), freeBytes_(freeBytes) {}
+    platform::Win32Error createDirectoryTree(const std::wstring& path) override
+    {
+        return real_.createDirectoryTree(path);
+    }
+    bool exists(const std::wstring& path) override { return real_.exists(path); }
+    bool isDirectory(const std::wstring& path) override { return real_.isDirectory(path); }
+    bool deleteFile(const std::wstring& path) override { return real_.deleteFile(path); }
+    bool replaceFile(const std::wstring& from, const std::wstring& to) override { return real_.replaceFile(from, to); }
+    bool fileSize(const std::wstring& path, uint64_t* size) override { return real_.fileSize(path, size); }
+    bool freeDiskSpace(const std::wstring&, uint64_t* freeBytes) override
+    {
+        *freeBytes = freeBytes_;
+        return true;
+    }
+    platform::Win32Error listFolder(const std::wstring& folder, std::vector<platform::DirEntry>* entries) override
+    {
+        return real_.listFolder(folder, entries);
+    }
+    FILE* openFile(const std::wstring& path, const char* mode) override { return real_.openFile(path, mode); }
+    bool flushToDisk(FILE* file) override { return real_.flushToDisk(file); }
+    bool truncate(FILE* file, uint64_t length) override { return real_.truncate(file, length); }
+    bool seek(FILE* file, uint64_t offset) override { return real_.seek(file, offset); }
+    bool tell(FILE* file, uint64_t* offset) override { return real_.tell(file, offset); }
+    std::string hostPath(const std::wstring& path) override { return real_.hostPath(path); }
+
+private:
+    platform::FileSystem& real_;
+    std::uint64_t freeBytes_;
+};
+
+// A clock whose sleeps are `factor` times shorter; the tick count stays real, so the download's
+// own time limits keep their length.
+class FastClock : public platform::Clock {
+public:
+    explicit FastClock(unsigned long factor) : real_(platform::clock()), factor_(factor) {}
+    uint64_t tickCount() override { return real_.tickCount(); }
+    void sleep(unsigned long milliseconds) override { real_.sleep(milliseconds / factor_); }
+    platform::LocalTime localTime() override { return real_.localTime(); }
+
+private:
+    platform::Clock& real_;
+    unsigned long factor_;
+};
+
+// A started process whose timed waits follow the fast clock.
+class FastWaitHandle : public platform::ProcessHandle {
+public:
+    FastWaitHandle(std::unique_ptr<platform::ProcessHandle> real, unsigned long factor)
+        : real_(std::move(real)),
+          factor_(factor)
+    {}
+    unsigned long id() const override { return real_->id(); }
+    platform::WaitResult wait(unsigned long timeoutMs) override
+    {
+        return real_->wait(timeoutMs == platform::WaitInfinite ? timeoutMs : timeoutMs / factor_);
+    }
+    bool exitCode(unsigned long* code) override { return real_->exitCode(code); }
+
+private:
+    std::unique_ptr<platform::ProcessHandle> real_;
+    unsigned long factor_;
+};
+
+// The real processes; shell opens are printed first, and waits follow the clock's factor.
+class ProbeProcesses : public platform::Processes {
+public:
+    explicit ProbeProcesses(unsigned long waitFactor) : real_(platform::processes()), waitFactor_(waitFactor) {}
+    platform::Win32Error start(const platform::StartRequest& request,
+                               std::unique_ptr<platform::ProcessHandle>* started) override
+    {
+        const platform::Win32Error error = real_.start(request, started);
+        if (*started && waitFactor_ > 1) *started = std::make_unique<FastWaitHandle>(std::move(*started), waitFactor_);
+        return error;
+    }
+    std::vector<platform::ProcessEntry> list() override { return real_.list(); }
+    unsigned long currentId() override { return real_.currentId(); }
+    bool shellOpen(const std::wstring& target, const std::wstring& parameters) override
+    {
+        std::printf("shell open: %s %s\n", Utf8(target).c_str(), Utf8(parameters).c_str());
+        std::fflush(stdout);
+        return real_.shellOpen(target, parameters);
+    }
+    bool showInFileManager(const std::wstring& file) override
+    {
+        std::printf("file manager: %s\n", Utf8(file).c_str());
+        std::fflush(stdout);
+        return real_.showInFileManager(file);
+    }
+
+private:
+    platform::Processes& real_;
+    unsigned long waitFactor_;
 };
 
 class Script {
@@ -198,22 +307,35 @@ int main(int argc, char** argv)
     std::vector<Step> steps;
     long long quitAfterMs = 0;
     long long patienceMs = 60000;
+    std::uint64_t freeBytes = 0;
+    bool hasFreeBytes = false;
+    unsigned long clockFactor = 1;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
         if (option == "--wait-box") {
             steps.push_back({option, ""});
         } else if ((option == "--quit-after" || option == "--patience") && i + 1 < argc) {
             (option == "--quit-after" ? quitAfterMs : patienceMs) = std::atoll(argv[++i]);
+        } else if (option == "--free-bytes" && i + 1 < argc) {
+            freeBytes = std::strtoull(argv[++i], nullptr, 10);
+            hasFreeBytes = true;
+        } else if (option == "--fast-clock" && i + 1 < argc) {
+            clockFactor = std::max(1ul, std::strtoul(argv[++i], nullptr, 10));
         } else if (TakesArgument(option) && i + 1 < argc) {
             steps.push_back({option, argv[++i]});
         } else {
             std::fprintf(stderr,
                          "usage: %s [--click NAME] [--shot FILE.png] [--wait-visible NAME] [--wait-box]\n"
-                         "       [--box-click NAME] [--box-shot FILE.png] ... [--quit-after MS] [--patience MS]\n",
+                         "       [--box-click NAME] [--box-shot FILE.png] ... [--quit-after MS] [--patience MS]\n"
+                         "       [--free-bytes N] [--fast-clock N]\n",
                          argv[0]);
             return 2;
         }
     }
+    // Kept to the process's end: the reporter's sender may still use a service after main returns.
+    if (hasFreeBytes) platform::Service<platform::FileSystem>::replace(new FreeBytesFileSystem(freeBytes));
+    if (clockFactor > 1) platform::Service<platform::Clock>::replace(new FastClock(clockFactor));
+    platform::Service<platform::Processes>::replace(new ProbeProcesses(clockFactor));
     ProbeHost host;
     host.SetIdleLimitMs(quitAfterMs > 0 ? quitAfterMs : 60000);
     Script script(host, std::move(steps), std::chrono::milliseconds(patienceMs));

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <regex>
 #include <string>
 #include <thread>
@@ -422,5 +423,173 @@ INSTANTIATE_TEST_SUITE_P(
                              "installer.fail_first = 100000\ninstaller.fail_status = 503\n", "UrlFailDexText", "",
                              false}),
     [](const ::testing::TestParamInfo<BoxRow>& info) { return std::string(info.param.name); });
+
+// Install refused before anything is fetched: the check's box, and the window stays where it was.
+enum class Before { Nothing, ProductRunning, FolderBlocked };
+
+struct CheckRow {
+    const char* name;
+    Before before;
+    std::vector<std::string> options;  // the probe's platform replacements
+    const char* boxKey;
+};
+
+class SetupRoadCheck : public SetupRoad, public ::testing::WithParamInterface<CheckRow> {};
+
+// A program of this root whose image name is the product's, until the row ends.
+class RunningProduct {
+public:
+    RunningProduct()
+    {
+        const std::string folder =
+            std::filesystem::temp_directory_path() / ("road-product-" + std::to_string(getpid()));
+        std::filesystem::create_directories(folder);
+        program_ = folder + "/Ravelmoor.exe";
+        std::filesystem::copy_file("/bin/sleep", program_, std::filesystem::copy_options::overwrite_existing);
+        std::vector<std::string> args{program_, "60"};
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        if (posix_spawn(&pid_, program_.c_str(), nullptr, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    }
+    ~RunningProduct()
+    {
+        if (pid_ > 0) {
+            ::kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+        std::filesystem::remove_all(std::filesystem::path(program_).parent_path());
+    }
+    RunningProduct(const RunningProduct&) = delete;
+    RunningProduct& operator=(const RunningProduct&) = delete;
+    bool started() const { return pid_ > 0; }
+
+private:
+    std::string program_;
+    pid_t pid_ = -1;
+};
+
+TEST_P(SetupRoadCheck, ShowsItsBoxAndFetchesNothing)
+{
+    const CheckRow& row = GetParam();
+    RoadServices services("installer.exe", "", true);
+    ASSERT_TRUE(services.started()) << services->lastError();
+    std::unique_ptr<RunningProduct> product;
+    if (row.before == Before::ProductRunning) {
+        product = std::make_unique<RunningProduct>();
+        ASSERT_TRUE(product->started());
+    }
+    if (row.before == Before::FolderBlocked) {
+        // A file where the maker's folder must go: the install folder cannot be made under it.
+        std::wstring programFiles = platform::knownFolders().programFiles();
+        while (!programFiles.empty() && programFiles.back() == L'\\') programFiles.pop_back();
+        const std::string blocker = roadtest::HostPath(programFiles + L"\\Veskarodin");
+        std::filesystem::create_directories(std::filesystem::path(blocker).parent_path());
+        std::ofstream(blocker) << "not a folder";
+    }
+    const std::string box = Shot(std::string("road-check-") + row.name + ".png");
+    std::vector<std::string> args = row.options;
+    for (const char* step : {"--click", "install_btn", "--wait-box", "--box-shot", box.c_str(), "--box-click",
+                             "btn_yes", "--wait-visible", "install_btn", "--quit-after", "500"})
+        args.emplace_back(step);
+    SetupRun setup(services->baseUrl(), args);
+    ASSERT_TRUE(setup.started());
+    EXPECT_EQ(setup.waitExit(roadtest::Patience), 0) << setup.output();
+    const std::string output = setup.output();
+    EXPECT_NE(output.find("--wait-box : done " + EnglishText(row.boxKey) + "\n"), std::string::npos) << output;
+    EXPECT_NE(output.find("--wait-visible install_btn: done"), std::string::npos) << output;
+    EXPECT_TRUE(std::filesystem::exists(box));
+    EXPECT_EQ(RangedGets(*services), 0u);
+    EXPECT_EQ(MissingInOrder(Events(*services), {"DownloaderInfo / BeginDownload001 / "}),
+              "DownloaderInfo / BeginDownload001 / ");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, SetupRoadCheck,
+    ::testing::Values(CheckRow{"product_running", Before::ProductRunning, {}, "AppExistDesText"},
+                      // The limit is "more than 300 MiB": exactly that is too little.
+                      CheckRow{"no_space", Before::Nothing, {"--free-bytes", "314572800"}, "NoEnoughSpaceDesText"},
+                      CheckRow{"folder_not_made", Before::FolderBlocked, {}, "PathErrorDesText"}),
+    [](const ::testing::TestParamInfo<CheckRow>& info) { return std::string(info.param.name); });
+
+// The installer that does not end in time, and the one that cannot start: the same failure ending.
+struct InstallerRow {
+    const char* name;
+    const char* behaviour;  // beside the download, read by the test installer; "" for none
+    bool wine;              // false: nothing on PATH can run the installer
+    const char* logLine;
+};
+
+class SetupRoadInstaller : public SetupRoad, public ::testing::WithParamInterface<InstallerRow> {};
+
+TEST_P(SetupRoadInstaller, EndsWithTheTimeOutBoxAndTheFailedPage)
+{
+    const InstallerRow& row = GetParam();
+    RoadServices services("installer.exe", "", true);
+    ASSERT_TRUE(services.started()) << services->lastError();
+    if (*row.behaviour != '\0') {
+        const std::string behaviour = roadtest::HostPath(DownloadPath() + L".behaviour");
+        std::filesystem::create_directories(std::filesystem::path(behaviour).parent_path());
+        std::ofstream(behaviour) << row.behaviour;
+    }
+    const std::string saved = std::getenv("PATH") ? std::getenv("PATH") : "";
+    if (!row.wine) setenv("PATH", ROAD_WINE_SHIM "/nothing-here", 1);
+    const std::string box = Shot(std::string("road-installer-") + row.name + ".png");
+    // 241 polls of a second's wait and a second's sleep, two hundred times faster.
+    SetupRun setup(services->baseUrl(),
+                   {"--fast-clock", "200", "--click", "install_btn", "--wait-box", "--box-shot", box, "--box-click",
+                    "btn_yes", "--wait-visible", "start_app", "--quit-after", "500"});
+    setenv("PATH", saved.c_str(), 1);
+    ASSERT_TRUE(setup.started());
+    EXPECT_EQ(setup.waitExit(roadtest::Patience), 0) << setup.output();
+    const std::string output = setup.output();
+    EXPECT_NE(output.find("--wait-box : done " + EnglishText("InstallRunTimeOutDesText") + "\n"), std::string::npos)
+        << output;
+    EXPECT_NE(output.find("--wait-visible start_app: done"), std::string::npos) << output;
+    const std::string log = RunLog();
+    EXPECT_NE(log.find(row.logLine), std::string::npos) << log;
+    const std::vector<std::string> events = Events(*services);
+    EXPECT_EQ(MissingInOrder(events, {"Download / 5.ProgramInstall / First", "DownloaderInfo / InstallFailed / ",
+                                      "Download / 8.DownFail / *"}),
+              "")
+        << Joined(events);
+    EXPECT_EQ(MissingInOrder(events, {"DownloaderInfo00 / InstallFinish001 / "}),
+              "DownloaderInfo00 / InstallFinish001 / ");
+    // Closing the box removed the installer and its task file.
+    EXPECT_FALSE(std::filesystem::exists(roadtest::HostPath(DownloadPath())));
+    EXPECT_FALSE(std::filesystem::exists(roadtest::HostPath(DownloadPath() + L".xml")));
+    EXPECT_FALSE(std::filesystem::exists(roadtest::HostPath(InstallFolder(log) + L"\\Ravelmoor.exe")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Endings, SetupRoadInstaller,
+    ::testing::Values(InstallerRow{"time_out", "sleep=20", true, " Cmd nWaitSeconds timed out: 241"},
+                      InstallerRow{"cannot_start", "", false, " Cmd start failed, error: "}),
+    [](const ::testing::TestParamInfo<InstallerRow>& info) { return std::string(info.param.name); });
+
+TEST_F(SetupRoad, PackageThatIsNoProgramIsKeptUncheckedAndShownInTheFileManager)
+{
+    RoadServices services("installer.exe", "installer.name = korvane_setup.zip\n", true);
+    ASSERT_TRUE(services.started()) << services->lastError();
+    const std::string end = Shot("road-package-end-page.png");
+    SetupRun setup(services->baseUrl(), {"--click", "install_btn", "--wait-visible", "start_app", "--shot", end,
+                                         "--click", "start_app", "--quit-after", "500"});
+    ASSERT_TRUE(setup.started());
+    EXPECT_EQ(setup.waitExit(roadtest::Patience), 0) << setup.output();
+    const std::string output = setup.output();
+    std::smatch match;
+    ASSERT_TRUE(std::regex_search(output, match, std::regex("file manager: (.*)\n"))) << output;
+    const std::string shown = match[1];
+    EXPECT_EQ(roadtest::ReadHostFile(roadtest::HostPath(std::wstring(shown.begin(), shown.end()))),
+              roadtest::ReadHostFile(roadtest::Fixture("installer.exe")));
+    EXPECT_EQ(services->recordsFor("exception").size(), 0u);
+    const std::vector<std::string> events = Events(*services);
+    for (const char* never : {"DownloaderInfo00 / DownloadSuccess001 / ", "Download / 5.ProgramInstall / First"})
+        EXPECT_EQ(MissingInOrder(events, {never}), never) << Joined(events);
+    EXPECT_EQ(
+        roadtest::MachineText(L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\{Veskarodin Korvane}_is1",
+                              L"DisplayVersion"),
+        L"<missing>");
+}
 
 }  // namespace

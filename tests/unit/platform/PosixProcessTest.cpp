@@ -1,13 +1,17 @@
-// Processes on Linux: Windows image names in the process list, files that are no programs,
-// handles that stay with the parent, and a desktop that is not there.
+// Processes on Linux: Windows image names in the process list, processes of other roots left out
+// of it, files that are no programs, handles that stay with the parent, and a desktop that is not there.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <memory>
+#include <spawn.h>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 #include "PlatformTestSupport.h"
 #include "platform/codepage.h"
@@ -52,6 +56,47 @@ TEST(PosixProcesses, ListShowsTheWindowsImageNameOfAStartedProgram)
     EXPECT_TRUE(self);
     ASSERT_TRUE(platformtest::writeFile(signals + L"release", ""));
     ASSERT_EQ(child->wait(60000), WaitResult::Exited);
+}
+
+// A program started outside the platform layer, with `root` as its KORVANE_ROOT ("" for none).
+pid_t SpawnSleeper(const std::string& root)
+{
+    std::vector<std::string> environment{"KORVANE_IMAGE_NAME=Ravelmoor.exe"};
+    if (!root.empty()) environment.push_back("KORVANE_ROOT=" + root);
+    std::vector<char*> envp;
+    for (std::string& e : environment) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    char program[] = "sleep";
+    char seconds[] = "60";
+    char* argv[] = {program, seconds, nullptr};
+    pid_t pid = -1;
+    return posix_spawnp(&pid, "sleep", nullptr, nullptr, argv, envp.data()) == 0 ? pid : -1;
+}
+
+// Each root is a machine of its own: the product running for another test is not running here.
+TEST(PosixProcesses, ListShowsOnlyTheProcessesOfThisRoot)
+{
+    const std::string here = std::getenv("KORVANE_ROOT") ? std::getenv("KORVANE_ROOT") : "";
+    ASSERT_FALSE(here.empty());
+    const pid_t ours = SpawnSleeper(here);
+    const pid_t theirs = SpawnSleeper(here + "-elsewhere");
+    const pid_t rootless = SpawnSleeper("");
+    ASSERT_GT(ours, 0);
+    ASSERT_GT(theirs, 0);
+    ASSERT_GT(rootless, 0);
+    bool oursListed = false;
+    bool othersListed = false;
+    for (const ProcessEntry& entry : processes().list()) {
+        oursListed |= entry.id == static_cast<unsigned long>(ours);
+        othersListed |=
+            entry.id == static_cast<unsigned long>(theirs) || entry.id == static_cast<unsigned long>(rootless);
+    }
+    for (pid_t pid : {ours, theirs, rootless}) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+    EXPECT_TRUE(oursListed);
+    EXPECT_FALSE(othersListed);
 }
 
 TEST(PosixProcesses, AFileThatIsNoProgramIsABadFormat)
