@@ -278,6 +278,7 @@ void MakerSimulator::serveInstaller(const RouteScenario& installer)
         fault.onlyFirstRequests = installer.failFirst;
         if (installer.failFirst > 0) fault.errorStatus = installer.failStatus;
         fault.stallBeforeHeaders = std::chrono::milliseconds(installer.delayMs);
+        fault.stallAfterHeaders = std::chrono::milliseconds(installer.stallMs);
         server_->setFault(path, fault);
     }
 }

@@ -107,6 +107,8 @@ bool SimulatorScenario::parse(const std::string& text, std::string* error)
             int cap = 0;
             ok = toInt(value, &cap) && cap >= 0;
             scenario.capBytesPerSecond = static_cast<std::uint64_t>(cap);
+        } else if (key == "stall_ms") {
+            ok = toInt(value, &scenario.stallMs) && scenario.stallMs >= 0;
         } else if (key == "body") {
             scenario.hasBody = true;
             scenario.body = value;
