@@ -34,9 +34,9 @@ using roadtest::RoadServices;
 // One setup process with its output in a file; killed at the end if it still runs.
 class SetupRun {
 public:
-    SetupRun(const std::string& services, std::vector<std::string> args)
+    SetupRun(const std::string& services, std::vector<std::string> args, const char* setup = ROAD_SETUP)
     {
-        args.insert(args.begin(), ROAD_SETUP);
+        args.insert(args.begin(), setup);
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -51,7 +51,7 @@ public:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, output_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (posix_spawn(&pid_, ROAD_SETUP, &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
+        if (posix_spawn(&pid_, setup, &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);
     }
     ~SetupRun()
@@ -628,6 +628,38 @@ TEST_F(SetupRoad, PackageThatIsNoProgramIsKeptUncheckedAndShownInTheFileManager)
         roadtest::MachineText(L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\{Veskarodin Korvane}_is1",
                               L"DisplayVersion"),
         L"<missing>");
+}
+
+// The CDN's request cap: every answer of the CDN copy breaks off early, so its tasks need far more
+// than three requests each. The second brand starts on the CDN URL (Downloader_type 2).
+TEST_F(SetupRoad, CdnRequestCapSwitchesToTheSecondUrlAndCompletes)
+{
+    RoadServices services("installer.exe",
+                          "installer.cdn = true\ninstaller.cdn_drop_after = 4096\ninstaller.downloader_type = 2\n",
+                          true);
+    ASSERT_TRUE(services.started()) << services->lastError();
+    SetupRun setup(services->baseUrl(), ToEndPage, ROAD_SECOND_BRAND_SETUP);
+    ASSERT_TRUE(setup.started());
+    EXPECT_EQ(setup.waitExit(roadtest::Patience), 0) << setup.output();
+    EXPECT_NE(setup.output().find("--wait-visible start_app: done"), std::string::npos) << setup.output();
+    const std::string log = RunLog();
+    EXPECT_NE(log.find(" ---cdn fail:"), std::string::npos) << log;
+    EXPECT_NE(log.find(" Use New Url: " + services->installerUrl("extra")), std::string::npos) << log;
+    // The CDN copy was given up on; the second URL delivered the whole file.
+    size_t cdnGets = 0;
+    for (const auto& request : services->installerRequests())
+        cdnGets += request.method == "GET" && request.path.rfind("/cdn.files/", 0) == 0;
+    EXPECT_GT(cdnGets, 30u);
+    EXPECT_EQ(roadtest::ReadHostFile(roadtest::HostPath(DownloadPath())),
+              roadtest::ReadHostFile(roadtest::Fixture("installer.exe")));
+    EXPECT_TRUE(std::filesystem::exists(roadtest::HostPath(InstallFolder(log) + L"\\Ravelmoor.exe"))) << log;
+    const std::vector<std::string> events = Events(*services);
+    EXPECT_EQ(MissingInOrder(events, {"Download / 3.Downloading... / First", "Download / 3.Downloading... / First",
+                                      "DownloadTime / Server / *", "DownloaderInfo00 / InstallFinish001 / "}),
+              "")
+        << Joined(events);
+    EXPECT_EQ(MissingInOrder(events, {"DownloaderInfo00 / DownloaderFailed / *"}),
+              "DownloaderInfo00 / DownloaderFailed / *");
 }
 
 }  // namespace
