@@ -10,6 +10,9 @@
 // What the machine cannot give, as the platform layer's replacements (anywhere on the line):
 //   --free-bytes N     the install volume has N bytes free
 //   --fast-clock N     sleeps and timed waits for a process take 1/N of their time
+//   --fast-ticks N     the tick count runs N times as fast (the download's no-progress limit comes
+//                      sooner; transfers themselves keep their real time)
+//   --network-down     the network-state service says the network is not there
 // Shell opens print "shell open: TARGET PARAMETERS", a file shown in the file manager "file manager:
 // PATH", before they are handed on.
 // Each step prints "STEP ARG: done" or "STEP ARG: failed"; a wait fails after --patience MS (60000).
@@ -33,6 +36,7 @@
 #include "app/SetupMain.h"
 #include "platform/clock.h"
 #include "platform/files.h"
+#include "platform/network.h"
 #include "platform/process.h"
 #include "uikit/Control.h"
 #include "uikit/HeadlessHost.h"
@@ -125,18 +129,39 @@ private:
     std::uint64_t freeBytes_;
 };
 
-// A clock whose sleeps are `factor` times shorter; the tick count stays real, so the download's
-// own time limits keep their length.
+// A clock whose sleeps are `sleepFactor` times shorter and whose tick count runs `tickFactor` times
+// faster from the start. With a real tick count the download's own time limits keep their length.
 class FastClock : public platform::Clock {
 public:
-    explicit FastClock(unsigned long factor) : real_(platform::clock()), factor_(factor) {}
-    uint64_t tickCount() override { return real_.tickCount(); }
-    void sleep(unsigned long milliseconds) override { real_.sleep(milliseconds / factor_); }
+    FastClock(unsigned long sleepFactor, unsigned long tickFactor)
+        : real_(platform::clock()),
+          sleepFactor_(sleepFactor),
+          tickFactor_(tickFactor),
+          start_(real_.tickCount())
+    {}
+    uint64_t tickCount() override { return start_ + (real_.tickCount() - start_) * tickFactor_; }
+    void sleep(unsigned long milliseconds) override { real_.sleep(milliseconds / sleepFactor_); }
     platform::LocalTime localTime() override { return real_.localTime(); }
 
 private:
     platform::Clock& real_;
-    unsigned long factor_;
+    unsigned long sleepFactor_;
+    unsigned long tickFactor_;
+    uint64_t start_;
+};
+
+// The machine's network, but gone as far as the network-state service can tell.
+class DownNetwork : public platform::Network {
+public:
+    DownNetwork() : real_(platform::network()) {}
+    bool isAlive() override { return false; }
+    bool connectedThroughProxy() override { return real_.connectedThroughProxy(); }
+    bool firstAdapterMac(uint8_t mac[6]) override { return real_.firstAdapterMac(mac); }
+    bool ieProxy(platform::ProxySettings* settings) override { return real_.ieProxy(settings); }
+    platform::HttpGetResult httpGet(const platform::HttpGetRequest& request) override { return real_.httpGet(request); }
+
+private:
+    platform::Network& real_;
 };
 
 // A started process whose timed waits follow the fast clock.
@@ -310,6 +335,8 @@ int main(int argc, char** argv)
     std::uint64_t freeBytes = 0;
     bool hasFreeBytes = false;
     unsigned long clockFactor = 1;
+    unsigned long tickFactor = 1;
+    bool networkDown = false;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
         if (option == "--wait-box") {
@@ -321,20 +348,26 @@ int main(int argc, char** argv)
             hasFreeBytes = true;
         } else if (option == "--fast-clock" && i + 1 < argc) {
             clockFactor = std::max(1ul, std::strtoul(argv[++i], nullptr, 10));
+        } else if (option == "--fast-ticks" && i + 1 < argc) {
+            tickFactor = std::max(1ul, std::strtoul(argv[++i], nullptr, 10));
+        } else if (option == "--network-down") {
+            networkDown = true;
         } else if (TakesArgument(option) && i + 1 < argc) {
             steps.push_back({option, argv[++i]});
         } else {
             std::fprintf(stderr,
                          "usage: %s [--click NAME] [--shot FILE.png] [--wait-visible NAME] [--wait-box]\n"
                          "       [--box-click NAME] [--box-shot FILE.png] ... [--quit-after MS] [--patience MS]\n"
-                         "       [--free-bytes N] [--fast-clock N]\n",
+                         "       [--free-bytes N] [--fast-clock N] [--fast-ticks N] [--network-down]\n",
                          argv[0]);
             return 2;
         }
     }
     // Kept to the process's end: the reporter's sender may still use a service after main returns.
     if (hasFreeBytes) platform::Service<platform::FileSystem>::replace(new FreeBytesFileSystem(freeBytes));
-    if (clockFactor > 1) platform::Service<platform::Clock>::replace(new FastClock(clockFactor));
+    if (clockFactor > 1 || tickFactor > 1)
+        platform::Service<platform::Clock>::replace(new FastClock(clockFactor, tickFactor));
+    if (networkDown) platform::Service<platform::Network>::replace(new DownNetwork());
     platform::Service<platform::Processes>::replace(new ProbeProcesses(clockFactor));
     ProbeHost host;
     host.SetIdleLimitMs(quitAfterMs > 0 ? quitAfterMs : 60000);

@@ -34,9 +34,9 @@ using roadtest::RoadServices;
 // One setup process with its output in a file; killed at the end if it still runs.
 class SetupRun {
 public:
-    SetupRun(const std::string& services, std::vector<std::string> args)
+    SetupRun(const std::string& services, std::vector<std::string> args, const char* setup = ROAD_SETUP)
     {
-        args.insert(args.begin(), ROAD_SETUP);
+        args.insert(args.begin(), setup);
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -51,7 +51,7 @@ public:
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, output_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (posix_spawn(&pid_, ROAD_SETUP, &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
+        if (posix_spawn(&pid_, setup, &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);
     }
     ~SetupRun()
@@ -366,46 +366,68 @@ TEST_F(SetupRoad, ProductThatDoesNotStartGetsTheHintBoxAndTheSetupEndsWithZero)
     EXPECT_EQ(MissingInOrder(events, {"CrashRate / Close / "}), "") << Joined(events);
 }
 
-// The failure endings the setup shows in a message box, one run each.
+// The failure endings the setup shows in a message box, one run each, then Try again on the failed
+// page: a second run, labelled as a retry, that meets the same fault.
 struct BoxRow {
     const char* name;
-    const char* fixture;   // served as the installer
-    const char* scenario;  // simulator lines
-    const char* boxKey;    // language key of the box's description
-    const char* report;    // exception_code reported, "" for none
-    bool downloadKept;     // the downloaded installer is still there after the box
+    const char* fixture;               // served as the installer
+    const char* scenario;              // simulator lines
+    std::vector<std::string> options;  // the probe's platform replacements
+    const char* boxKey;                // language key of the box's description
+    const char* failedLabel;           // label of the "DownloaderFailed" event
+    const char* report;                // exception_code reported, "" for none
+    bool partialKept;                  // the partial download and its task file stay for the next run
 };
 
 class SetupRoadBox : public SetupRoad, public ::testing::WithParamInterface<BoxRow> {};
 
-TEST_P(SetupRoadBox, ShowsItsBoxAndTheFailedPageAndInstallsNothing)
+TEST_P(SetupRoadBox, ShowsItsBoxAndTheFailedPageAndTryAgainRunsAgainAsARetry)
 {
     const BoxRow& row = GetParam();
     RoadServices services(row.fixture, row.scenario, true);
     ASSERT_TRUE(services.started()) << services->lastError();
     const std::string box = Shot(std::string("road-box-") + row.name + ".png");
     const std::string failed = Shot(std::string("road-failed-") + row.name + ".png");
-    SetupRun setup(services->baseUrl(),
-                   {"--click", "install_btn", "--wait-box", "--box-shot", box, "--box-click", "btn_yes",
-                    "--wait-visible", "start_app", "--shot", failed, "--quit-after", "500"});
+    std::vector<std::string> args = row.options;
+    for (const char* step : {"--click",      "install_btn",    "--wait-box",     "--box-shot",   box.c_str(),
+                             "--box-click",  "btn_yes",        "--wait-visible", "start_app",    "--shot",
+                             failed.c_str(), "--click",        "start_app",      "--wait-box",   "--box-click",
+                             "btn_yes",      "--wait-visible", "start_app",      "--quit-after", "500"})
+        args.emplace_back(step);
+    SetupRun setup(services->baseUrl(), args);
     ASSERT_TRUE(setup.started());
     EXPECT_EQ(setup.waitExit(roadtest::Patience), 0) << setup.output();
     const std::string output = setup.output();
-    EXPECT_NE(output.find("--wait-box : done " + EnglishText(row.boxKey) + "\n"), std::string::npos) << output;
-    EXPECT_NE(output.find("--wait-visible start_app: done"), std::string::npos) << output;
+    const std::string boxDone = "--wait-box : done " + EnglishText(row.boxKey) + "\n";
+    const size_t firstBox = output.find(boxDone);
+    ASSERT_NE(firstBox, std::string::npos) << output;
+    // The retry meets the same fault and ends the same way.
+    EXPECT_NE(output.find(boxDone, firstBox + 1), std::string::npos) << output;
+    EXPECT_NE(output.find("--click start_app: done"), std::string::npos) << output;
+    EXPECT_EQ(output.find(": failed"), std::string::npos) << output;
     EXPECT_TRUE(std::filesystem::exists(box));
     EXPECT_TRUE(std::filesystem::exists(failed));
+
+    const std::string failedEvent = std::string("DownloaderInfo00 / DownloaderFailed / ") + row.failedLabel;
+    std::vector<std::string> expected = {"Download / 3.Downloading... / First", failedEvent,
+                                         "Download / 8.DownFail / First",       "Download / 8-1.ClickTryAgain / First",
+                                         "Download / 3.Downloading... / Retry", failedEvent,
+                                         "Download / 8.DownFail / Retry"};
+    if (std::string(row.failedLabel) != "-5")
+        expected.insert(expected.begin() + 1, std::string("Other / DownErrorCode / error") + row.failedLabel);
+    const std::vector<std::string> events = Events(*services);
+    EXPECT_EQ(MissingInOrder(events, expected), "") << Joined(events);
 
     const auto reports = services->recordsFor("exception");
     if (*row.report == '\0') {
         EXPECT_EQ(reports.size(), 0u);
     } else {
-        ASSERT_EQ(reports.size(), 1u);
+        ASSERT_EQ(reports.size(), 2u);
         EXPECT_EQ(reports[0].body, std::string("pid=141&type=2&exception_code=") + row.report);
         EXPECT_TRUE(reports[0].tls);
     }
-    EXPECT_EQ(std::filesystem::exists(roadtest::HostPath(DownloadPath())), row.downloadKept);
-    EXPECT_EQ(std::filesystem::exists(roadtest::HostPath(DownloadPath() + L".xml")), false);
+    EXPECT_EQ(std::filesystem::exists(roadtest::HostPath(DownloadPath())), row.partialKept);
+    EXPECT_EQ(std::filesystem::exists(roadtest::HostPath(DownloadPath() + L".xml")), row.partialKept);
     // Nothing was started: no product, no uninstall entry.
     EXPECT_EQ(RunLog().find(" [Start Install CmdLine]: "), std::string::npos);
     EXPECT_EQ(
@@ -416,12 +438,28 @@ TEST_P(SetupRoadBox, ShowsItsBoxAndTheFailedPageAndInstallsNothing)
 
 INSTANTIATE_TEST_SUITE_P(
     Endings, SetupRoadBox,
-    ::testing::Values(BoxRow{"tampered", "tampered.exe", "", "MD5FailDesText", "Hash_Check_Fail_Cfg1", false},
-                      BoxRow{"unsigned", "unsigned.exe", "", "MD5FailDesText", "Hash_Check_Fail_Cfg1", false},
-                      BoxRow{"foreign", "untrusted.exe", "", "MD5FailDesText", "Hash_Check_Fail_Cfg1", false},
-                      BoxRow{"server_down", "installer.exe",
-                             "installer.fail_first = 100000\ninstaller.fail_status = 503\n", "UrlFailDexText", "",
-                             false}),
+    ::testing::Values(
+        BoxRow{"tampered", "tampered.exe", "", {}, "MD5FailDesText", "-5", "Hash_Check_Fail_Cfg1", false},
+        BoxRow{"unsigned", "unsigned.exe", "", {}, "MD5FailDesText", "-5", "Hash_Check_Fail_Cfg1", false},
+        BoxRow{"foreign", "untrusted.exe", "", {}, "MD5FailDesText", "-5", "Hash_Check_Fail_Cfg1", false},
+        BoxRow{"server_down",
+               "installer.exe",
+               "installer.fail_first = 100000\ninstaller.fail_status = 503\n",
+               {},
+               "UrlFailDexText",
+               "-1",
+               "",
+               false},
+        BoxRow{"network_down", "installer.exe", "", {"--network-down"}, "InternetFailDesText", "-2", "", true},
+        // Headers, then nothing: thirty seconds without progress, on a tick count thirty times as fast.
+        BoxRow{"stalled",
+               "installer.exe",
+               "installer.stall_ms = 600000\n",
+               {"--fast-ticks", "30"},
+               "InternetTimeoutDesText",
+               "-3",
+               "",
+               true}),
     [](const ::testing::TestParamInfo<BoxRow>& info) { return std::string(info.param.name); });
 
 // Install refused before anything is fetched: the check's box, and the window stays where it was.
@@ -590,6 +628,38 @@ TEST_F(SetupRoad, PackageThatIsNoProgramIsKeptUncheckedAndShownInTheFileManager)
         roadtest::MachineText(L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\{Veskarodin Korvane}_is1",
                               L"DisplayVersion"),
         L"<missing>");
+}
+
+// The CDN's request cap: every answer of the CDN copy breaks off early, so its tasks need far more
+// than three requests each. The second brand starts on the CDN URL (Downloader_type 2).
+TEST_F(SetupRoad, CdnRequestCapSwitchesToTheSecondUrlAndCompletes)
+{
+    RoadServices services("installer.exe",
+                          "installer.cdn = true\ninstaller.cdn_drop_after = 4096\ninstaller.downloader_type = 2\n",
+                          true);
+    ASSERT_TRUE(services.started()) << services->lastError();
+    SetupRun setup(services->baseUrl(), ToEndPage, ROAD_SECOND_BRAND_SETUP);
+    ASSERT_TRUE(setup.started());
+    EXPECT_EQ(setup.waitExit(roadtest::Patience), 0) << setup.output();
+    EXPECT_NE(setup.output().find("--wait-visible start_app: done"), std::string::npos) << setup.output();
+    const std::string log = RunLog();
+    EXPECT_NE(log.find(" ---cdn fail:"), std::string::npos) << log;
+    EXPECT_NE(log.find(" Use New Url: " + services->installerUrl("extra")), std::string::npos) << log;
+    // The CDN copy was given up on; the second URL delivered the whole file.
+    size_t cdnGets = 0;
+    for (const auto& request : services->installerRequests())
+        cdnGets += request.method == "GET" && request.path.rfind("/cdn.files/", 0) == 0;
+    EXPECT_GT(cdnGets, 30u);
+    EXPECT_EQ(roadtest::ReadHostFile(roadtest::HostPath(DownloadPath())),
+              roadtest::ReadHostFile(roadtest::Fixture("installer.exe")));
+    EXPECT_TRUE(std::filesystem::exists(roadtest::HostPath(InstallFolder(log) + L"\\Ravelmoor.exe"))) << log;
+    const std::vector<std::string> events = Events(*services);
+    EXPECT_EQ(MissingInOrder(events, {"Download / 3.Downloading... / First", "Download / 3.Downloading... / First",
+                                      "DownloadTime / Server / *", "DownloaderInfo00 / InstallFinish001 / "}),
+              "")
+        << Joined(events);
+    EXPECT_EQ(MissingInOrder(events, {"DownloaderInfo00 / DownloaderFailed / *"}),
+              "DownloaderInfo00 / DownloaderFailed / *");
 }
 
 }  // namespace

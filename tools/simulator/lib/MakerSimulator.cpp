@@ -278,6 +278,8 @@ void MakerSimulator::serveInstaller(const RouteScenario& installer)
         fault.onlyFirstRequests = installer.failFirst;
         if (installer.failFirst > 0) fault.errorStatus = installer.failStatus;
         fault.stallBeforeHeaders = std::chrono::milliseconds(installer.delayMs);
+        fault.stallAfterHeaders = std::chrono::milliseconds(installer.stallMs);
+        if (folder == std::string(CdnInstallerFolder)) fault.dropAfterBodyBytes = installer.cdnDropAfter;
         server_->setFault(path, fault);
     }
 }
@@ -344,7 +346,7 @@ std::string MakerSimulator::installerDescriptor() const
         "<Extra_download_url>{installer_extra_url}</Extra_download_url>"
         "<Md5>{installer_md5}</Md5>"
         "<Filesize>{installer_size}</Filesize>"
-        "<Downloader_type>3</Downloader_type>"
+        "<Downloader_type>{downloader_type}</Downloader_type>"
         "</Downloader>");
 }
 
@@ -355,6 +357,12 @@ std::string MakerSimulator::fillIn(std::string body) const
     body = replaceAll(body, "{installer_cdn_url}", installerUrl("cdn"));
     body = replaceAll(body, "{installer_md5}", installerMd5());
     body = replaceAll(body, "{installer_size}", std::to_string(installerSize()));
+    int downloaderType = 3;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        downloaderType = installer_.downloaderType;
+    }
+    body = replaceAll(body, "{downloader_type}", std::to_string(downloaderType));
     return replaceAll(body, "{base}", baseUrl());
 }
 

@@ -107,6 +107,12 @@ bool SimulatorScenario::parse(const std::string& text, std::string* error)
             int cap = 0;
             ok = toInt(value, &cap) && cap >= 0;
             scenario.capBytesPerSecond = static_cast<std::uint64_t>(cap);
+        } else if (key == "stall_ms") {
+            ok = toInt(value, &scenario.stallMs) && scenario.stallMs >= 0;
+        } else if (key == "cdn_drop_after") {
+            ok = toInt(value, &scenario.cdnDropAfter);
+        } else if (key == "downloader_type") {
+            ok = toInt(value, &scenario.downloaderType);
         } else if (key == "body") {
             scenario.hasBody = true;
             scenario.body = value;

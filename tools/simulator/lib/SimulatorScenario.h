@@ -30,12 +30,16 @@ struct RouteScenario {
     bool hasMd5 = false;          // md5 replaces the file's own MD5 in the descriptor
     std::string md5;
     std::uint64_t capBytesPerSecond = 0;  // per connection; 0: no cap
+    int stallMs = 0;                      // a body waits this long after its headers (a transfer that hangs)
+    int cdnDropAfter = -1;                // >= 0: the CDN copy ends each answer after that many body bytes
+    int downloaderType = 3;               // Downloader_type of the descriptor reply
 };
 
 class SimulatorScenario {
 public:
     // Lines "route.key = value"; keys fail_first, fail_status, malformed, delay_ms, status, body, and for
-    // the installer file, name, scheme, cdn, md5, cap.
+    // the installer file, name, scheme, cdn, md5, cap, stall_ms,
+    // cdn_drop_after, downloader_type.
     // '#' starts a comment line. False with a message naming the line on an unknown route or key.
     bool parse(const std::string& text, std::string* error);
     bool load(const std::string& file, std::string* error);
