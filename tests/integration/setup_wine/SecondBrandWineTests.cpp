@@ -1,6 +1,7 @@
 // The second brand's Windows executable under Wine: a second start finds the shown setup window by
 // its class, brings it back (a minimized window is restored) and ends with 0 before doing anything
-// else: no request or event reaches its services and the run log gets no second set-up.
+// else: no request or event reaches its services and the run log gets no second set-up. And the
+// shipped images carry their brand's icon group.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -93,6 +94,38 @@ TEST(SecondBrandUnderWine, SecondStartRaisesTheSetupWindowAndLeavesNoTrace)
     const std::string log = ReadFile(runLog);
     EXPECT_EQ(Occurrences(log, " Downloader version: 2.6.7.0"), 1u) << log;
     SetEnvironmentVariableA("KORVANE_TEST_SERVICES", nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+#pragma pack(push, 2)
+struct IconGroupHeader {
+    WORD reserved;
+    WORD type;
+    WORD count;
+};
+#pragma pack(pop)
+
+// The images of a shipped executable's icon group 143, or -1 when it has none.
+int IconImages(const std::string& program)
+{
+    HMODULE image = LoadLibraryExW(winetest::WinePath(program).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    if (image == nullptr) return -1;
+    int count = -1;
+    if (HRSRC group = FindResourceW(image, MAKEINTRESOURCEW(143), MAKEINTRESOURCEW(14))) {  // RT_GROUP_ICON
+        const auto* header = static_cast<const IconGroupHeader*>(LockResource(LoadResource(image, group)));
+        if (header != nullptr && SizeofResource(image, group) >= sizeof(IconGroupHeader)) count = header->count;
+    }
+    FreeLibrary(image);
+    return count;
+}
+
+TEST(ShippedSetups, CarryTheirBrandsIconGroup)
+{
+    EXPECT_EQ(IconImages(FIRST_BRAND_EXE), 5);
+    EXPECT_EQ(IconImages(SECOND_BRAND_EXE), 8);
 }
 
 }  // namespace
