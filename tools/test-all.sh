@@ -95,14 +95,20 @@ check_imports() {
                      END { print ma * 100 + mi }' <<<"$dump")
     if [ "$subsystem" -gt 501 ]; then echo "$f needs a Windows newer than XP (subsystem version)"; bad=1; fi
   done < <(find "$dir" \( -name '*.exe' -o -name '*.dll' \) -not -path '*/CMakeFiles/*' -print0)
-  # Both shipped images are there; the second brand's finds the other setup window by its class.
+  # Both shipped images are there; the second brand's finds the other setup window by its class
+  # and hashes its download with the system's MD5.
   for f in korvane-setup.exe mirelda-setup.exe; do
     [ -f "$dir/app/$f" ] || { echo "$dir/app/$f is missing"; bad=1; }
   done
   if [ -f "$dir/app/mirelda-setup.exe" ]; then
     dump=$(i686-w64-mingw32-objdump -p "$dir/app/mirelda-setup.exe")
-    for fn in FindWindowW SwitchToThisWindow; do
-      grep -Eq "[[:space:]]$fn\$" <<<"$dump" || { echo "mirelda-setup.exe does not import $fn"; bad=1; }
+    hits=$(awk '/^\tDLL Name: / { dll = tolower($3); next }
+                dll != "" && /^\t[0-9a-f]+\t/ { print dll "!" $NF }
+                /^$/ { dll = "" }' <<<"$dump")
+    for fn in user32.dll!FindWindowW user32.dll!SwitchToThisWindow advapi32.dll!CryptAcquireContextW \
+              advapi32.dll!CryptCreateHash advapi32.dll!CryptHashData advapi32.dll!CryptGetHashParam \
+              advapi32.dll!CryptDestroyHash advapi32.dll!CryptReleaseContext; do
+      grep -Fxq "$fn" <<<"$hits" || { echo "mirelda-setup.exe does not import $fn"; bad=1; }
     done
   fi
   return $bad

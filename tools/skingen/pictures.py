@@ -23,8 +23,9 @@ GREEN = hex_color("#22C55E")
 
 
 class Palette:
-    def __init__(self, accent_hex):
+    def __init__(self, accent_hex, mark="K"):
         self.accent = hex_color(accent_hex)
+        self.mark = mark
         self.hot = lighten(self.accent, 0.14)
         self.pushed = darken(self.accent, 0.16)
         self.disabled = mix(self.accent, WHITE, 0.58)
@@ -38,7 +39,7 @@ class Palette:
 
 
 def draw_logo(c, p, x, y, size):
-    """The product mark: a rounded square in the accent gradient with a white K."""
+    """The product mark: a rounded square in the accent gradient with the brand's white letter."""
     s = size / 72.0
     c.fill(rrect(x, y, x + size, y + size, 18 * s),
            linear(x, y, x + size, y + size, [(0.0, lighten(p.accent, 0.22)), (1.0, darken(p.accent, 0.12))]))
@@ -46,6 +47,11 @@ def draw_logo(c, p, x, y, size):
     c.fill(intersect(rrect(x, y, x + size, y + size, 18 * s), circle(x + 20 * s, y - 14 * s, 58 * s)),
            with_alpha(WHITE, 0.10))
     w = 4.2 * s
+    if p.mark == "M":
+        # two peaks: the stems and the valley meet in round joints
+        c.fill(polyline([(x + 21 * s, y + 52 * s), (x + 21 * s, y + 21 * s), (x + 36 * s, y + 41 * s),
+                         (x + 51 * s, y + 21 * s), (x + 51 * s, y + 52 * s)], w), WHITE)
+        return
     c.fill(capsule(x + 25 * s, y + 20 * s, x + 25 * s, y + 52 * s, w), WHITE)
     c.fill(capsule(x + 28 * s, y + 38 * s, x + 47 * s, y + 20 * s, w), WHITE)
     c.fill(capsule(x + 33 * s, y + 34 * s, x + 48 * s, y + 52 * s, w), WHITE)
@@ -396,7 +402,7 @@ def scrollbar_sheet(p):
 
 
 def pictures(brand):
-    p = Palette(brand["accent"])
+    p = Palette(brand["accent"], brand.get("mark", "K"))
     out = [
         ("skin/bg_main.png", 650, 360, bg_main(p), "png"),
         ("skin/backgroud_complete.png", 650, 360, bg_complete(p), "png"),

@@ -26,7 +26,7 @@ BRANDS = {
     "korvane": {"product": "Veskarodin Korvane", "maker": "Veskarodin", "company": "Veskarodin Software Ltd.",
                 "accent": "#0B6CDE"},
     "mirelda": {"product": "Mirelda Pellacor", "maker": "Mirelda", "company": "Mirelda Software Ltd.",
-                "accent": "#09C1C0", "omit_install_keys": ("anima_text_4", "anima_text_5")},
+                "accent": "#09C1C0", "mark": "M", "omit_install_keys": ("anima_text_4", "anima_text_5")},
 }
 
 

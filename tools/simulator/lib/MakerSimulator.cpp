@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -45,6 +46,17 @@ const char DescriptorReply[] =
     "<Process_name>Ravelmoor.exe</Process_name>"
     "<Downloader_type>3</Downloader_type>"
     "</Downloader>";
+
+// The two brands' setups ask for their own downloader; the reply names the asker's product.
+struct BrandRow {
+    int downloaderId;
+    int siteId;
+    const char* softwareName;
+};
+const BrandRow BrandRows[] = {
+    {141, 101, "Veskarodin Korvane"},
+    {217, 128, "Mirelda Pellacor"},
+};
 
 // The download server's places of one installer file.
 constexpr char InstallerFolder[] = "/downloads/";
@@ -331,15 +343,25 @@ std::vector<testsupport::HttpRecord> MakerSimulator::installerRequests() const
     return all;
 }
 
-std::string MakerSimulator::installerDescriptor() const
+std::string MakerSimulator::installerDescriptor(int downloaderId) const
 {
+    const BrandRow* brand = &BrandRows[0];
+    for (const BrandRow& row : BrandRows) {
+        if (row.downloaderId == downloaderId) brand = &row;
+    }
     return fillIn(
         "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
         "<Downloader>"
-        "<Downloader_id>141</Downloader_id>"
+        "<Downloader_id>" +
+        std::to_string(brand->downloaderId) +
+        "</Downloader_id>"
         "<Software_id>6</Software_id>"
-        "<Site_id>101</Site_id>"
-        "<Software_name>Veskarodin Korvane</Software_name>"
+        "<Site_id>" +
+        std::to_string(brand->siteId) +
+        "</Site_id>"
+        "<Software_name>" +
+        brand->softwareName +
+        "</Software_name>"
         "<Software_version>1.0.0.0</Software_version>"
         "<Process_name>Ravelmoor.exe</Process_name>"
         "<Download_url>{installer_url}</Download_url>"
@@ -435,7 +457,7 @@ testsupport::HttpResponse MakerSimulator::answer(const testsupport::HttpRequest&
             const bool namesInstaller = record.route == "QueryDownloader" && !installerUrl("main").empty();
             response.body = scenario.hasBody     ? scenario.body
                             : scenario.malformed ? malformedReply(record.route)
-                            : namesInstaller     ? installerDescriptor()
+                            : namesInstaller     ? installerDescriptor(std::atoi(record.field("SoftWareID").c_str()))
                                                  : usualReply(record.route);
             response.body = fillIn(response.body);
             const bool image = record.route == "collect" && !scenario.malformed && !scenario.hasBody;

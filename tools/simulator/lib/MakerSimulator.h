@@ -82,8 +82,9 @@ public:
     std::string installerMd5() const;
     std::uint64_t installerSize() const;
     std::vector<testsupport::HttpRecord> installerRequests() const;
-    // The descriptor reply that names the installer.
-    std::string installerDescriptor() const;
+    // The descriptor reply that names the installer, for the setup of that downloader id: the second
+    // brand's (217) gets its own ids and product name, any other the first brand's.
+    std::string installerDescriptor(int downloaderId = 141) const;
 
     std::vector<SimulatorRecord> records() const;
     std::vector<SimulatorRecord> recordsFor(const std::string& route) const;

@@ -1,8 +1,10 @@
-# korvane_windows_resources(<target> ARCHIVE <zip> [ICON_PNG <png>] [DEPENDS <targets>...]
-#                           [EXECUTION_LEVEL requireAdministrator|asInvoker] [NAME <name>] [VERSION <a.b.c.d>])
+# korvane_windows_resources(<target> ARCHIVE <zip> [ICON_PNG <png>] [ICON_SIZES <n,n,...>]
+#                           [DEPENDS <targets>...] [EXECUTION_LEVEL requireAdministrator|asInvoker]
+#                           [NAME <name>] [VERSION <a.b.c.d>])
 #
 # The resources of a setup executable in the Windows build: the skin archive as resource "ZIPRES"
-# 138, the icon group 143 (made at build time from ICON_PNG), and the manifest (administrator by
+# 138, the icon group 143 (made at build time from ICON_PNG, with the images of ICON_SIZES or
+# png2ico.py's five), and the manifest (administrator by
 # default, common controls 6, DPI aware, supported systems Vista to 10; XP reads the rest). DEPENDS
 # names targets that make the zip or the picture in other folders.
 #
@@ -11,7 +13,7 @@
 set(_korvane_windows_resources_dir "${CMAKE_CURRENT_LIST_DIR}" CACHE INTERNAL "")
 
 function(korvane_windows_resources target)
-  cmake_parse_arguments(R "" "ARCHIVE;ICON_PNG;EXECUTION_LEVEL;NAME;VERSION" "DEPENDS" ${ARGN})
+  cmake_parse_arguments(R "" "ARCHIVE;ICON_PNG;ICON_SIZES;EXECUTION_LEVEL;NAME;VERSION" "DEPENDS" ${ARGN})
   if(NOT R_ARCHIVE)
     message(FATAL_ERROR "korvane_windows_resources(${target}): ARCHIVE is required")
   endif()
@@ -47,6 +49,7 @@ function(korvane_windows_resources target)
     find_program(KORVANE_PYTHON3 python3 REQUIRED)
     add_custom_command(OUTPUT "${dir}/app.ico"
       COMMAND "${KORVANE_PYTHON3}" "${_korvane_windows_resources_dir}/resources/png2ico.py" "${png}" "${dir}/app.ico"
+              ${R_ICON_SIZES}
       DEPENDS "${png}" "${_korvane_windows_resources_dir}/resources/png2ico.py"
       COMMENT "Icon of ${target}"
       VERBATIM)

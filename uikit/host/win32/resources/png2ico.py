@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""Makes a Windows icon (.ico) from a PNG picture: 16, 24, 32 and 48 pixel images as 32-bit
-bitmaps (what Windows XP reads) and a 256 pixel image as PNG (Vista and later).
+"""Makes a Windows icon (.ico) from a PNG picture: by default 16, 24, 32 and 48 pixel images as
+32-bit bitmaps (what Windows XP reads) and a 256 pixel image as PNG (Vista and later). SIZES, a
+comma-separated list, names other images; those under 256 pixels are bitmaps.
 
-usage: png2ico.py INPUT.png OUTPUT.ico
+usage: png2ico.py INPUT.png OUTPUT.ico [SIZES]
 
 Only the standard library: 8-bit PNGs (grey, RGB, palette, with or without alpha), not interlaced.
 """
@@ -143,14 +144,18 @@ def png_entry(size, pixels):
 
 
 def main():
-    if len(sys.argv) != 3:
+    if len(sys.argv) not in (3, 4):
         print(__doc__, file=sys.stderr)
+        return 2
+    sizes = [int(n) for n in sys.argv[3].split(",")] if len(sys.argv) == 4 else [16, 24, 32, 48, 256]
+    if not sizes or any(n < 1 or n > 256 for n in sizes):
+        print("sizes are 1 to 256 pixels", file=sys.stderr)
         return 2
     width, height, pixels = read_png(sys.argv[1])
     images = []
-    for size in (16, 24, 32, 48):
-        images.append((size, bmp_entry(size, scale(width, height, pixels, size))))
-    images.append((256, png_entry(256, scale(width, height, pixels, 256))))
+    for size in sizes:
+        entry = png_entry if size >= 256 else bmp_entry
+        images.append((size, entry(size, scale(width, height, pixels, size))))
     out = bytearray(struct.pack("<HHH", 0, 1, len(images)))
     offset = 6 + 16 * len(images)
     for size, body in images:
