@@ -14,6 +14,8 @@
 #include "uikit/Canvas.h"
 #include "uikit/Utf.h"
 #ifdef _WIN32
+#include <windows.h>
+
 #include "uikit/GdiCanvas.h"
 #else
 #include "uikit/CairoCanvas.h"
@@ -304,5 +306,34 @@ extern "C" const char* __tsan_default_suppressions()
            "race:libharfbuzz.so\n"
            "race:libfreetype.so\n"
            "called_from_lib:libfontconfig.so\n";
+}
+#endif
+
+#ifdef _WIN32
+namespace {
+
+bool EveryHeapIsIntact()
+{
+    HANDLE heaps[64];
+    const DWORD count = GetProcessHeaps(64, heaps);
+    for (DWORD i = 0; i < count && i < 64; ++i)
+        if (!HeapValidate(heaps[i], 0, nullptr)) return false;
+    return true;
+}
+
+}  // namespace
+
+// Letters with their marks make clusters in a right-to-left run; the shaper once wrote past the widths
+// it was given for them, and the heap was found broken only when the process ended, far from the cause.
+TEST(TextInk, RightToLeftClustersLeaveTheHeapIntact)
+{
+    // Eight letters each with a mark (kasratan): sixteen characters in eight clusters.
+    std::wstring word;
+    for (int i = 0; i < 8; ++i) word += L"\x0631\x064D";
+    ASSERT_TRUE(EveryHeapIsIntact());
+    Draw({400, 30}, {0, 0, 400, 30},
+         {{word + L" \x0627\x0644\x062A\x062B\x0628\x064A\x062A", BodyFont, Black, false, -1}},
+         text::SingleLine | text::VCenter | text::Right | text::RtlReading);
+    EXPECT_TRUE(EveryHeapIsIntact());
 }
 #endif

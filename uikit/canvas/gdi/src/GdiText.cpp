@@ -130,8 +130,12 @@ bool GdiText::MeasureShaped(const wchar_t* text, int count, int level, std::vect
 {
     SCRIPT_STRING_ANALYSIS analysis = Analyse(text, count, level);
     if (!analysis) return false;
-    std::vector<int> widths(static_cast<std::size_t>(count), 0);
+    // Room for twice the characters: Wine's shaper writes an entry per character of a right-to-left
+    // cluster each time it meets the cluster again, up to two per character; only the first `count`
+    // are read.
+    std::vector<int> widths(2 * static_cast<std::size_t>(count), 0);
     bool ok = SUCCEEDED(ScriptStringGetLogicalWidths(analysis, widths.data()));
+    widths.resize(static_cast<std::size_t>(count));
     const SIZE* size = ScriptString_pSize(analysis);
     if (ok && size) {
         long long total = 0;
