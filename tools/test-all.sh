@@ -123,6 +123,18 @@ win_deps() {
   fi
 }
 
+# The shipped setup of an arch, built with the maker's services at a loopback port, driven under Wine
+# through the install road as a user would (the program itself takes no test switch).
+shipped_under_wine() {   # shipped_under_wine PRESET DEPS TEST-BUILD-DIR
+  local preset=$1 deps=$2 tests=$3 port=${KORVANE_SHIPPED_PORT:-47915}
+  local base=http://127.0.0.1:$port
+  build "$preset-shipped" --preset "$preset" -B "build/$preset-shipped" -DKORVANE_WIN_DEPS="$deps" -DKORVANE_TESTS=OFF \
+    -DKORVANE_LOG_SERVICE_URL="$base" -DKORVANE_WEB_SITE_URL="$base" -DKORVANE_GEOIP_URL="$base/csv" \
+    -DKORVANE_ANALYTICS_URL="$base/collect" -DKORVANE_DOWNLOAD_HOST="127.0.0.1:$port" || return 0
+  KORVANE_WINE_SHIPPED_SETUP="$root/build/$preset-shipped/app/korvane-setup.exe" KORVANE_WINE_SHIPPED_PORT=$port \
+    run_ctest "$preset shipped setup" "$tests" -R TheShippedExecutable
+}
+
 if [ "$linux_only" = 0 ]; then
   # The shipped 32-bit build. Its tests run under Wine where the machine can run 32-bit programs;
   # elsewhere the same sources are built for x86_64 and tested from there.
@@ -131,13 +143,17 @@ if [ "$linux_only" = 0 ]; then
   echo "=== Windows dependencies (i686)"
   if win_deps i686 && build windows --preset windows -DKORVANE_WIN_DEPS="$deps"; then
     if ! check_imports build/windows; then failed_runs+=("windows (imports)"); total_fail=$((total_fail + 1)); fi
-    if [ "$run32" = 1 ]; then run_ctest windows build/windows; fi
+    if [ "$run32" = 1 ]; then
+      run_ctest windows build/windows
+      shipped_under_wine windows "$deps" build/windows
+    fi
   fi
   if [ "$run32" = 0 ]; then
     echo "32-bit programs cannot run on this machine: the Windows tests run from the x86_64 build"
     echo "=== Windows dependencies (x86_64)"
     if win_deps x86_64 && build windows64 --preset windows64 -DKORVANE_WIN_DEPS="$deps"; then
       run_ctest windows64 build/windows64
+      shipped_under_wine windows64 "$deps" build/windows64
     fi
   fi
 fi
