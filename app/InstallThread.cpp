@@ -534,6 +534,13 @@ private:
 unsigned int InstallUIMainWnd::InstallThreadFunc(void* window)
 {
     auto* self = static_cast<InstallUIMainWnd*>(window);
-    InstallRun run(*self, self->installRunLink_);
-    return static_cast<unsigned int>(run.Run());
+    const std::shared_ptr<InstallRunLink> link = self->installRunLink_;
+    unsigned int result = 0;
+    {
+        InstallRun run(*self, link);
+        result = static_cast<unsigned int>(run.Run());
+    }
+    // A finished run is joined at once, not only when its window goes: the process may end first.
+    link->Post([](InstallUIMainWnd& w) { w.EndInstallRun(); });
+    return result;
 }

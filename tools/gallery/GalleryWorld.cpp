@@ -1,5 +1,7 @@
 #include "GalleryWorld.h"
 
+#include <cstdlib>
+
 #include "MakerSimulator.h"
 #include "PrivateRoot.h"
 #include "SimulatorEndpoints.h"
@@ -24,6 +26,9 @@ bool GalleryWorld::Start(std::string* error)
         return false;
     }
     services = started;
+    // Stopped as the process ends, after the reporter's own exit handler (registered later, with the
+    // first window) has sent its last hits; the stop joins the connections' threads.
+    std::atexit([] { services->stop(); });
     static const ServiceEndpoints endpoints = simulator::endpointsOf(*services);
     static const simulator::ScopedServiceEndpoints scoped(endpoints);
     return true;
