@@ -23,11 +23,17 @@ void SendClosingEvent()
     auto sent = std::make_shared<std::promise<void>>();
     std::future<void> done = sent->get_future();
     try {
-        std::thread([reporter, sent] {
+        std::thread sender([reporter, sent] {
             reporter->sendEvent("CrashRate", "Close", "", true);
             sent->set_value();
-        }).detach();
-        done.wait_for(CloseEventBound);
+        });
+        // A sender that is done is joined: the process ends next, and the thread's own clean-up at
+        // its end (the TLS library's) must be over by then. One still waiting is left behind.
+        if (done.wait_for(CloseEventBound) == std::future_status::ready) {
+            sender.join();
+        } else {
+            sender.detach();
+        }
     } catch (const std::system_error&) {
         reporter->sendEvent("CrashRate", "Close", "", true);
     }

@@ -29,6 +29,13 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/wine-run.XXXXXX") || exit 125
 trap 'rm -rf "$work"' EXIT
 timeout -k 10 "$limit" "$loader" "$@" >"$work/out" 2>"$work/err"
 rc=$?
+# The Wine loader itself killed by SIGSEGV (a program's own crash ends with its exception code, not
+# a signal) is Wine's fault, seen now and then as a program ends: the program runs once more.
+if [ "$rc" -eq 139 ]; then
+  echo "wine-run: the Wine loader crashed (signal 11) running $1; running it once more" >&2
+  timeout -k 10 "$limit" "$loader" "$@" >"$work/out" 2>"$work/err"
+  rc=$?
+fi
 sed 's/\r$//' "$work/out"
 sed 's/\r$//' "$work/err" >&2
 
