@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "PrivateRoot.h"
+#include "RoadRun.h"
 #include "RoadWorld.h"
 #include "platform/folders.h"
 #include "platform/trust.h"
@@ -28,76 +29,17 @@ namespace {
 
 testsupport::PrivateRoot privateRoot{"mirelda-road-"};
 
+using roadtest::EnglishText;
+using roadtest::Events;
+using roadtest::InstallFolder;
+using roadtest::Joined;
+using roadtest::MissingInOrder;
+using roadtest::ProductStarts;
 using roadtest::RoadServices;
+using roadtest::SetupRun;
+using roadtest::Shot;
 
 constexpr char InstallerScenario[] = "installer.name = mirelda_setup.exe\n";
-
-// One setup process with its output in a file; killed at the end if it still runs.
-class SetupRun {
-public:
-    SetupRun(const std::string& services, std::vector<std::string> args)
-    {
-        args.insert(args.begin(), ROAD_SETUP);
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        std::vector<std::string> environment{"KORVANE_TEST_SERVICES=" + services};
-        for (char** e = environ; *e != nullptr; ++e) environment.emplace_back(*e);
-        std::vector<char*> envp;
-        for (std::string& e : environment) envp.push_back(e.data());
-        envp.push_back(nullptr);
-        static int runs = 0;
-        output_ = std::filesystem::temp_directory_path() /
-                  ("mirelda-road-" + std::to_string(getpid()) + "-" + std::to_string(++runs) + ".txt");
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, output_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (posix_spawn(&pid_, ROAD_SETUP, &actions, nullptr, argv.data(), envp.data()) != 0) pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    ~SetupRun()
-    {
-        if (pid_ > 0 && !exited_) {
-            ::kill(pid_, SIGKILL);
-            waitpid(pid_, nullptr, 0);
-        }
-        std::filesystem::remove(output_);
-    }
-    SetupRun(const SetupRun&) = delete;
-    SetupRun& operator=(const SetupRun&) = delete;
-
-    bool started() const { return pid_ > 0; }
-    // The exit code, or -1 when it still runs after `patience`.
-    int waitExit(std::chrono::seconds patience)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + patience;
-        while (!exited_ && std::chrono::steady_clock::now() < deadline) {
-            int status = 0;
-            if (waitpid(pid_, &status, WNOHANG) == pid_) {
-                exited_ = true;
-                exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            } else {
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            }
-        }
-        return exited_ ? exitCode_ : -1;
-    }
-    std::string output() const { return roadtest::ReadHostFile(output_.string()); }
-
-private:
-    pid_t pid_ = -1;
-    bool exited_ = false;
-    int exitCode_ = -1;
-    std::filesystem::path output_;
-};
-
-std::string Shot(const std::string& name)
-{
-    std::filesystem::create_directories(ROAD_SCREENSHOTS);
-    const std::string file = std::string(ROAD_SCREENSHOTS) + "/" + name;
-    std::filesystem::remove(file);
-    return file;
-}
 
 // The package is named after the descriptor's download URL: the second brand's installer.
 std::wstring DownloadPath()
@@ -115,68 +57,11 @@ std::string RunLog()
     return roadtest::ReadHostFile(HostDownload(L".log"));
 }
 
-// The English text of a language key, markup included, as the second brand's language file has it.
-std::string EnglishText(const std::string& key)
-{
-    const std::string file = roadtest::ReadHostFile(std::string(ROAD_LANGUAGE_DIR) + "/language_english.xml");
-    std::smatch match;
-    if (!std::regex_search(file, match, std::regex("name=\"" + key + "\" text=\"([^\"]*)\""))) return "<" + key + ">";
-    return match[1];
-}
-
-// The install folder the installer was given (/DIR="...\"), from the run log.
-std::wstring InstallFolder(const std::string& log)
-{
-    std::smatch match;
-    if (!std::regex_search(log, match, std::regex("/DIR=\"([^\"]*)\\\\\""))) return L"<none>";
-    const std::string folder = match[1];
-    return std::wstring(folder.begin(), folder.end());
-}
-
-// The events as the simulator received them: "category / action / label".
-std::vector<std::string> Events(const simulator::MakerSimulator& services)
-{
-    std::vector<std::string> events;
-    for (const auto& r : services.recordsFor("collect"))
-        events.push_back(r.field("ec") + " / " + r.field("ea") + " / " + r.field("el"));
-    return events;
-}
-
-// Where `expected` is not a subsequence of `events`: the first event not found in order, or "".
-// An expected event ending in "*" matches any label (times depend on the machine).
-std::string MissingInOrder(const std::vector<std::string>& events, const std::vector<std::string>& expected)
-{
-    size_t at = 0;
-    for (const std::string& e : expected) {
-        const bool anyLabel = !e.empty() && e.back() == '*';
-        const std::string head = anyLabel ? e.substr(0, e.size() - 1) : e;
-        while (at < events.size() && (anyLabel ? events[at].compare(0, head.size(), head) != 0 : events[at] != e)) ++at;
-        if (at == events.size()) return e;
-        ++at;
-    }
-    return std::string();
-}
-
-std::string Joined(const std::vector<std::string>& lines)
-{
-    std::string text;
-    for (const auto& l : lines) text += l + "\n";
-    return text;
-}
-
 size_t Count(const std::vector<std::string>& events, const std::string& head)
 {
     size_t n = 0;
     for (const std::string& e : events) n += e.compare(0, head.size(), head) == 0;
     return n;
-}
-
-std::string ProductStarts()
-{
-    std::wstring desktop = platform::knownFolders().desktop();
-    while (!desktop.empty() && desktop.back() == L'\\') desktop.pop_back();
-    return roadtest::ReadHostFile(
-        roadtest::HostPath(desktop.substr(0, desktop.rfind(L'\\') + 1) + L"korvane-testproduct-starts.txt"));
 }
 
 // The setup's own record of the product's language, under the product name of the descriptor.
