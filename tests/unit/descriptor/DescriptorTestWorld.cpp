@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "MachineIdentityLock.h"
 #include "PrivateRoot.h"
 #include "platform/codepage.h"
 #include "platform/files.h"
@@ -11,32 +12,13 @@
 #include "uikit/DialogBuilder.h"
 #include "uikit/ResourceRegistry.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
-
 namespace desctest {
 namespace {
 
-#ifdef _WIN32
 // Windows has no private root: the trace file lies in the one temporary folder and the client's
-// identity in the machine's registry, and ctest runs test processes side by side. One process of
-// this area, or of the service client's tests (which share the identity), at a time.
-struct TraceLock {
-    HANDLE mutex = ::CreateMutexW(nullptr, FALSE, L"Local\\korvane-weblog-tests-identity");
-    TraceLock()
-    {
-        if (mutex) ::WaitForSingleObject(mutex, INFINITE);
-    }
-    ~TraceLock()
-    {
-        if (!mutex) return;
-        ::ReleaseMutex(mutex);
-        ::CloseHandle(mutex);
-    }
-};
-TraceLock traceLock;
-#endif
+// identity in the machine's registry. One process of this area, or of the others that use the
+// identity, at a time.
+testsupport::MachineIdentityLock traceLock;
 
 testsupport::PrivateRoot privateRoot{"korvane-descriptor-"};
 

@@ -15,6 +15,7 @@
 #include <easylogging++.h>
 #include <gtest/gtest.h>
 
+#include "MachineIdentityLock.h"
 #include "src/CEventReporter.h"
 #include "HttpGeneratedContent.h"
 #include "MakerSimulator.h"
@@ -137,7 +138,16 @@ public:
         // same service for the machine's fingerprint, so the stand-in is never destroyed.
         static VersionedSystemInfo* const versioned = new VersionedSystemInfo;
         platform::ScopedService<platform::SystemInfo> scoped(*versioned);
+        // The reporter's sender reads (or makes) the machine's identity before its first hit.
+        testsupport::MachineIdentityLock identity;
         CEventReporter::getInstance();
+        simulator_->waitUntil(
+            [](const std::vector<simulator::SimulatorRecord>& records) {
+                for (const auto& r : records)
+                    if (r.route == "collect" && r.field("ea") == "launchDownloader001") return true;
+                return false;
+            },
+            std::chrono::seconds(20));
     }
 
     void stop()

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "MachineIdentityLock.h"
 #include "SimulatorEndpoints.h"
 #include "TestCa.h"
 #include "PrivateRoot.h"
@@ -11,31 +12,11 @@
 #include "platform/files.h"
 #include "platform/trust.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#endif
-
 namespace wltest {
 namespace {
 
-#ifdef _WIN32
-// The registry is the machine's own here and ctest runs test processes side by side: one process
-// of these areas at a time touches the identity key.
-struct IdentityLock {
-    HANDLE mutex = ::CreateMutexW(nullptr, FALSE, L"Local\\korvane-weblog-tests-identity");
-    IdentityLock()
-    {
-        if (mutex) ::WaitForSingleObject(mutex, INFINITE);
-    }
-    ~IdentityLock()
-    {
-        if (!mutex) return;
-        ::ReleaseMutex(mutex);
-        ::CloseHandle(mutex);
-    }
-};
-IdentityLock identityLock;
-#endif
+// The whole process: these areas read and write the machine's identity throughout.
+testsupport::MachineIdentityLock identityLock;
 
 testsupport::PrivateRoot privateRoot{"korvane-weblog-"};
 
