@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ForwardingFileSystem.h"
 #include "src/CDownloadTaskManager.h"
 #include "src/CDownloader.h"
 #include "DownloadRun.h"
@@ -50,8 +51,10 @@ bool waitUntil(const std::function<bool()>& done, std::chrono::seconds bound)
 
 // The real file system, except that the first flush to the disk after `hold` waits for `release`:
 // a disk that is slow to sync.
-class HeldFlush : public platform::FileSystem {
+class HeldFlush : public testsupport::ForwardingFileSystem {
 public:
+    HeldFlush() : ForwardingFileSystem(platform::defaultService<platform::FileSystem>()) {}
+
     void hold()
     {
         std::lock_guard<std::mutex> lock(mutex_);
@@ -84,32 +87,7 @@ public:
         return real().flushToDisk(file);
     }
 
-    platform::Win32Error createDirectoryTree(const std::wstring& path) override
-    {
-        return real().createDirectoryTree(path);
-    }
-    bool exists(const std::wstring& path) override { return real().exists(path); }
-    bool isDirectory(const std::wstring& path) override { return real().isDirectory(path); }
-    bool deleteFile(const std::wstring& path) override { return real().deleteFile(path); }
-    bool replaceFile(const std::wstring& from, const std::wstring& to) override { return real().replaceFile(from, to); }
-    bool fileSize(const std::wstring& path, uint64_t* size) override { return real().fileSize(path, size); }
-    bool freeDiskSpace(const std::wstring& path, uint64_t* freeBytes) override
-    {
-        return real().freeDiskSpace(path, freeBytes);
-    }
-    platform::Win32Error listFolder(const std::wstring& folder, std::vector<platform::DirEntry>* entries) override
-    {
-        return real().listFolder(folder, entries);
-    }
-    FILE* openFile(const std::wstring& path, const char* mode) override { return real().openFile(path, mode); }
-    bool truncate(FILE* file, uint64_t length) override { return real().truncate(file, length); }
-    bool seek(FILE* file, uint64_t offset) override { return real().seek(file, offset); }
-    bool tell(FILE* file, uint64_t* offset) override { return real().tell(file, offset); }
-    std::string hostPath(const std::wstring& path) override { return real().hostPath(path); }
-
 private:
-    static platform::FileSystem& real() { return platform::defaultService<platform::FileSystem>(); }
-
     std::mutex mutex_;
     std::condition_variable changed_;
     bool holding_ = false;

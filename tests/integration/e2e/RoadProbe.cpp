@@ -31,6 +31,7 @@
 #include <thread>
 #include <vector>
 
+#include "ForwardingFileSystem.h"
 #include "ServiceEndpointsTestAccess.h"
 #include "app/InstallUIMainWnd.h"
 #include "app/SetupMain.h"
@@ -41,6 +42,7 @@
 #include "uikit/Control.h"
 #include "uikit/HeadlessHost.h"
 #include "uikit/HeadlessWindow.h"
+#include "uikit/Utf.h"
 #include "uikit/MessageQueue.h"
 #include "uikit/WindowImplBase.h"
 #include "weblog/ServiceEndpoints.h"
@@ -64,68 +66,29 @@ std::wstring Wide(const std::string& ascii)
     return std::wstring(ascii.begin(), ascii.end());
 }
 
-std::string Utf8(const std::wstring& text)
-{
-    std::string out;
-    for (wchar_t c : text) {
-        const unsigned long u = static_cast<unsigned long>(c);
-        if (u < 0x80) {
-            out += static_cast<char>(u);
-        } else if (u < 0x800) {
-            out += static_cast<char>(0xC0 | (u >> 6));
-            out += static_cast<char>(0x80 | (u & 0x3F));
-        } else {
-            out += static_cast<char>(0xE0 | (u >> 12));
-            out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (u & 0x3F));
-        }
-    }
-    return out;
-}
-
 // System boxes answer at once on this host: the output says what they said.
 class ProbeHost : public uikit::HeadlessHost {
 public:
     int SystemMessageBox(uikit::NativeWindow* owner, const std::wstring& text, const std::wstring& caption,
                          unsigned type) override
     {
-        std::printf("system box: %s\n", Utf8(text).c_str());
+        std::printf("system box: %s\n", uikit::WideToUtf8(text).c_str());
         std::fflush(stdout);
         return HeadlessHost::SystemMessageBox(owner, text, caption, type);
     }
 };
 
 // The volume's free bytes as the test says; everything else from the real file system.
-class FreeBytesFileSystem : public platform::FileSystem {
+class FreeBytesFileSystem : public testsupport::ForwardingFileSystem {
 public:
-    explicit FreeBytesFileSystem(std::uint64_t freeBytes) : real_(platform::fileSystem()), freeBytes_(freeBytes) {}
-    platform::Win32Error createDirectoryTree(const std::wstring& path) override
-    {
-        return real_.createDirectoryTree(path);
-    }
-    bool exists(const std::wstring& path) override { return real_.exists(path); }
-    bool isDirectory(const std::wstring& path) override { return real_.isDirectory(path); }
-    bool deleteFile(const std::wstring& path) override { return real_.deleteFile(path); }
-    bool replaceFile(const std::wstring& from, const std::wstring& to) override { return real_.replaceFile(from, to); }
-    bool fileSize(const std::wstring& path, uint64_t* size) override { return real_.fileSize(path, size); }
+    explicit FreeBytesFileSystem(std::uint64_t freeBytes) : freeBytes_(freeBytes) {}
     bool freeDiskSpace(const std::wstring&, uint64_t* freeBytes) override
     {
         *freeBytes = freeBytes_;
         return true;
     }
-    platform::Win32Error listFolder(const std::wstring& folder, std::vector<platform::DirEntry>* entries) override
-    {
-        return real_.listFolder(folder, entries);
-    }
-    FILE* openFile(const std::wstring& path, const char* mode) override { return real_.openFile(path, mode); }
-    bool flushToDisk(FILE* file) override { return real_.flushToDisk(file); }
-    bool truncate(FILE* file, uint64_t length) override { return real_.truncate(file, length); }
-    bool seek(FILE* file, uint64_t offset) override { return real_.seek(file, offset); }
-    bool tell(FILE* file, uint64_t* offset) override { return real_.tell(file, offset); }
-    std::string hostPath(const std::wstring& path) override { return real_.hostPath(path); }
 
 private:
-    platform::FileSystem& real_;
     std::uint64_t freeBytes_;
 };
 
@@ -198,13 +161,13 @@ public:
     unsigned long currentId() override { return real_.currentId(); }
     bool shellOpen(const std::wstring& target, const std::wstring& parameters) override
     {
-        std::printf("shell open: %s %s\n", Utf8(target).c_str(), Utf8(parameters).c_str());
+        std::printf("shell open: %s %s\n", uikit::WideToUtf8(target).c_str(), uikit::WideToUtf8(parameters).c_str());
         std::fflush(stdout);
         return real_.shellOpen(target, parameters);
     }
     bool showInFileManager(const std::wstring& file) override
     {
-        std::printf("file manager: %s\n", Utf8(file).c_str());
+        std::printf("file manager: %s\n", uikit::WideToUtf8(file).c_str());
         std::fflush(stdout);
         return real_.showInFileManager(file);
     }
@@ -282,7 +245,7 @@ private:
             }
             waiting_ = false;
             uikit::CWindowWnd* box = OpenBox();
-            Report(step, met, met && box && step.action == "--wait-box" ? " " + Utf8(BoxText(*box)) : "");
+            Report(step, met, met && box && step.action == "--wait-box" ? " " + uikit::WideToUtf8(BoxText(*box)) : "");
             host_.WhenIdle([this, index] { Run(index + 1); });
             return;
         }

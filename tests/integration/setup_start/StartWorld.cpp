@@ -15,8 +15,7 @@
 namespace starttest {
 
 FreeSpaceFileSystem::FreeSpaceFileSystem(uint64_t freeBytes)
-    : real_(platform::fileSystem()),
-      freeBytes_(freeBytes),
+    : freeBytes_(freeBytes),
       previous_(platform::Service<platform::FileSystem>::replace(this))
 {}
 

@@ -7,13 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "ForwardingFileSystem.h"
 #include "SetupWorld.h"
 #include "platform/files.h"
 
 namespace starttest {
 
 // The real file system but for the free bytes of every volume.
-class FreeSpaceFileSystem : public platform::FileSystem {
+class FreeSpaceFileSystem : public testsupport::ForwardingFileSystem {
 public:
     explicit FreeSpaceFileSystem(uint64_t freeBytes);
     ~FreeSpaceFileSystem() override;
@@ -21,29 +22,9 @@ public:
     // The volumes asked about, in order.
     const std::vector<std::wstring>& asked() const { return asked_; }
 
-    platform::Win32Error createDirectoryTree(const std::wstring& path) override
-    {
-        return real_.createDirectoryTree(path);
-    }
-    bool exists(const std::wstring& path) override { return real_.exists(path); }
-    bool isDirectory(const std::wstring& path) override { return real_.isDirectory(path); }
-    bool deleteFile(const std::wstring& path) override { return real_.deleteFile(path); }
-    bool replaceFile(const std::wstring& from, const std::wstring& to) override { return real_.replaceFile(from, to); }
-    bool fileSize(const std::wstring& path, uint64_t* size) override { return real_.fileSize(path, size); }
     bool freeDiskSpace(const std::wstring& path, uint64_t* freeBytes) override;
-    platform::Win32Error listFolder(const std::wstring& folder, std::vector<platform::DirEntry>* entries) override
-    {
-        return real_.listFolder(folder, entries);
-    }
-    FILE* openFile(const std::wstring& path, const char* mode) override { return real_.openFile(path, mode); }
-    bool flushToDisk(FILE* file) override { return real_.flushToDisk(file); }
-    bool truncate(FILE* file, uint64_t length) override { return real_.truncate(file, length); }
-    bool seek(FILE* file, uint64_t offset) override { return real_.seek(file, offset); }
-    bool tell(FILE* file, uint64_t* offset) override { return real_.tell(file, offset); }
-    std::string hostPath(const std::wstring& path) override { return real_.hostPath(path); }
 
 private:
-    platform::FileSystem& real_;
     uint64_t freeBytes_;
     std::vector<std::wstring> asked_;
     platform::FileSystem* previous_;

@@ -62,7 +62,7 @@ TEST(SecondBrandUnderWine, SecondStartRaisesTheSetupWindowAndLeavesNoTrace)
     const std::wstring runLog = TempFolder() + L"mirelda_setup\\mirelda_setup1.0.0.0.exe.log";
     DeleteFileW(runLog.c_str());
 
-    Process first(L"", nullptr, SECOND_BRAND_PROBE);
+    Process first(SECOND_BRAND_PROBE);
     ASSERT_TRUE(first.started());
     HWND window = WaitForVisibleWindow(first.id());
     ASSERT_NE(window, nullptr) << "no visible main window";
@@ -81,7 +81,7 @@ TEST(SecondBrandUnderWine, SecondStartRaisesTheSetupWindowAndLeavesNoTrace)
     simulator::MakerSimulator quiet;
     ASSERT_TRUE(quiet.start()) << quiet.lastError();
     SetEnvironmentVariableA("KORVANE_TEST_SERVICES", quiet.baseUrl().c_str());
-    Process second(L"", nullptr, SECOND_BRAND_PROBE);
+    Process second(SECOND_BRAND_PROBE);
     ASSERT_TRUE(second.started());
     EXPECT_EQ(second.waitExit(PatienceMs), 0u);
     EXPECT_TRUE(WaitFor(Restored, window, PatienceMs)) << "the shown setup was not brought back";

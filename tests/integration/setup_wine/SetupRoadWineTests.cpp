@@ -133,7 +133,7 @@ TEST(SetupRoadUnderWine, DownloadsVerifiesInstallsAndStartsTheProduct)
     ASSERT_TRUE(StartRoad(services, ROAD_WINE_INSTALLER)) << services.lastError();
     ClearDownloadsAndStarts();
 
-    Process setup;
+    Process setup(SETUP_PROBE);
     ASSERT_TRUE(setup.started());
     HWND window = WaitForVisibleWindow(setup.id());
     ASSERT_NE(window, nullptr);
@@ -181,7 +181,7 @@ TEST(SetupRoadUnderWine, RefusesATamperedInstallerAndDeletesItWhenTheBoxCloses)
     ASSERT_TRUE(StartRoad(services, std::string(ROAD_FIXTURES) + "/tampered.exe")) << services.lastError();
     ClearDownloadsAndStarts();
 
-    Process setup;
+    Process setup(SETUP_PROBE);
     ASSERT_TRUE(setup.started());
     HWND window = WaitForVisibleWindow(setup.id());
     ASSERT_NE(window, nullptr);
@@ -225,7 +225,7 @@ TEST(SetupRoadUnderWine, TheShippedExecutableRunsTheHappyPath)
     ASSERT_TRUE(StartRoad(services, ROAD_WINE_INSTALLER, static_cast<std::uint16_t>(std::atoi(port))))
         << services.lastError();
     ClearDownloadsAndStarts();
-    Process setup(L"", nullptr, program);
+    Process setup(program);
     ASSERT_TRUE(setup.started());
     HWND window = WaitForVisibleWindow(setup.id());
     ASSERT_NE(window, nullptr);

@@ -42,7 +42,7 @@ TEST(SetupUnderWine, ShowsItsWindowAnswersASecondSetupAndWritesItsLogsIntoThePre
     DeleteFileW(trace.c_str());
     DeleteFileW(runLog.c_str());
 
-    Process first;
+    Process first(SETUP_PROBE);
     ASSERT_TRUE(first.started());
     HWND window = WaitForVisibleWindow(first.id());
     ASSERT_NE(window, nullptr) << "no visible main window";
@@ -56,7 +56,7 @@ TEST(SetupUnderWine, ShowsItsWindowAnswersASecondSetupAndWritesItsLogsIntoThePre
         std::chrono::seconds(60)));
     EXPECT_TRUE(SaveWindowPicture(window, std::string(SCREENSHOT_DIR) + "/setup-wine.png"));
 
-    Process second;
+    Process second(SETUP_PROBE);
     ASSERT_TRUE(second.started());
     EXPECT_EQ(second.waitExit(PatienceMs), 0u);
     EXPECT_EQ(first.waitExit(0), static_cast<DWORD>(STILL_ACTIVE));
@@ -98,7 +98,7 @@ TEST(SetupUnderWine, ShowsItsWindowInEachChosenLanguage)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         services.clearRecords();
-        Process setup(L"", c.index);
+        Process setup(SETUP_PROBE, L"", c.index);
         ASSERT_TRUE(setup.started());
         HWND window = WaitForVisibleWindow(setup.id());
         ASSERT_NE(window, nullptr);
@@ -159,7 +159,7 @@ TEST(SetupUnderWine, SettingsPanelAndLicenceUnfoldSwitchAndFold)
     simulator::MakerSimulator services;
     ASSERT_TRUE(services.start()) << services.lastError();
     SetEnvironmentVariableA("KORVANE_TEST_SERVICES", services.baseUrl().c_str());
-    Process setup;
+    Process setup(SETUP_PROBE);
     ASSERT_TRUE(setup.started());
     HWND window = WaitForVisibleWindow(setup.id());
     ASSERT_NE(window, nullptr);

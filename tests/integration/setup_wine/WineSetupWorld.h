@@ -44,8 +44,7 @@ inline std::string ReadFile(const std::wstring& path)
 
 class Process {
 public:
-    explicit Process(const std::wstring& arguments = L"", const char* language = nullptr,
-                     const std::string& program = SETUP_PROBE)
+    explicit Process(const std::string& program, const std::wstring& arguments = L"", const char* language = nullptr)
     {
         if (language != nullptr) SetEnvironmentVariableA("KORVANE_TEST_LANGUAGE", language);
         std::wstring commandLine = L"\"" + WinePath(program) + L"\"";
@@ -85,70 +84,76 @@ inline HWND WaitForVisibleWindow(DWORD processId)
     return WaitForVisibleWindow(processId, MainWindowClass, PatienceMs);
 }
 
-inline void PngChunk(std::string& png, const char* type, const std::string& data)
-{
-    const uint32_t size = static_cast<uint32_t>(data.size());
-    const unsigned char length[4] = {static_cast<unsigned char>(size >> 24), static_cast<unsigned char>(size >> 16),
-                                     static_cast<unsigned char>(size >> 8), static_cast<unsigned char>(size)};
-    png.append(reinterpret_cast<const char*>(length), 4);
-    const std::string body = std::string(type, 4) + data;
-    png += body;
-    const uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size()));
-    const unsigned char c[4] = {static_cast<unsigned char>(crc >> 24), static_cast<unsigned char>(crc >> 16),
-                                static_cast<unsigned char>(crc >> 8), static_cast<unsigned char>(crc)};
-    png.append(reinterpret_cast<const char*>(c), 4);
-}
+// What the screen shows of the window: rows of RGB, top to bottom.
+struct Picture {
+    int width = 0, height = 0;
+    std::string rgb;
+};
 
-// What the screen shows of the window, as a PNG. false when it cannot be read.
-inline bool SaveWindowPicture(HWND window, const std::string& file)
+inline Picture ScreenOf(HWND window)
 {
     RECT rect{};
     GetWindowRect(window, &rect);
-    const int width = rect.right - rect.left;
-    const int height = rect.bottom - rect.top;
-    if (width <= 0 || height <= 0) return false;
+    Picture picture{rect.right - rect.left, rect.bottom - rect.top, {}};
+    if (picture.width <= 0 || picture.height <= 0) return {};
     HDC screen = GetDC(nullptr);
     HDC memory = CreateCompatibleDC(screen);
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biWidth = picture.width;
+    info.bmiHeader.biHeight = -picture.height;
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     void* bits = nullptr;
     HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     HGDIOBJ old = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY);
-    std::string raw;
+    BitBlt(memory, 0, 0, picture.width, picture.height, screen, rect.left, rect.top, SRCCOPY);
     const auto* pixels = static_cast<const unsigned char*>(bits);
-    for (int y = 0; y < height; ++y) {
-        raw.push_back('\0');
-        for (int x = 0; x < width; ++x) {
-            const unsigned char* p = pixels + (static_cast<size_t>(y) * width + x) * 4;
-            raw.push_back(static_cast<char>(p[2]));
-            raw.push_back(static_cast<char>(p[1]));
-            raw.push_back(static_cast<char>(p[0]));
-        }
+    for (int i = 0; i < picture.width * picture.height; ++i) {
+        picture.rgb.push_back(static_cast<char>(pixels[i * 4 + 2]));
+        picture.rgb.push_back(static_cast<char>(pixels[i * 4 + 1]));
+        picture.rgb.push_back(static_cast<char>(pixels[i * 4]));
     }
     SelectObject(memory, old);
     DeleteObject(bitmap);
     DeleteDC(memory);
     ReleaseDC(nullptr, screen);
+    return picture;
+}
 
+inline void PngChunk(std::string& png, const char* type, const std::string& data)
+{
+    auto bigEndian = [&png](uint32_t value) {
+        for (int shift = 24; shift >= 0; shift -= 8) png.push_back(static_cast<char>(value >> shift));
+    };
+    bigEndian(static_cast<uint32_t>(data.size()));
+    const std::string body = std::string(type, 4) + data;
+    png += body;
+    bigEndian(crc32(0L, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size())));
+}
+
+inline bool WritePng(const Picture& picture, const std::string& file)
+{
+    if (picture.rgb.empty()) return false;
+    std::string raw;
+    for (int y = 0; y < picture.height; ++y) {
+        raw.push_back('\0');
+        raw.append(picture.rgb, static_cast<size_t>(y) * picture.width * 3, static_cast<size_t>(picture.width) * 3);
+    }
     uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
     std::string packed(packedSize, '\0');
     if (compress2(reinterpret_cast<Bytef*>(packed.data()), &packedSize, reinterpret_cast<const Bytef*>(raw.data()),
                   static_cast<uLong>(raw.size()), 6) != Z_OK)
         return false;
     packed.resize(packedSize);
-    std::string png = "\x89PNG\r\n\x1a\n";
     std::string header(13, '\0');
     for (int i = 0; i < 4; ++i) {
-        header[i] = static_cast<char>(width >> (24 - 8 * i));
-        header[4 + i] = static_cast<char>(height >> (24 - 8 * i));
+        header[i] = static_cast<char>(picture.width >> (24 - 8 * i));
+        header[4 + i] = static_cast<char>(picture.height >> (24 - 8 * i));
     }
     header[8] = 8;  // bit depth
     header[9] = 2;  // RGB
+    std::string png = "\x89PNG\r\n\x1a\n";
     PngChunk(png, "IHDR", header);
     PngChunk(png, "IDAT", packed);
     PngChunk(png, "IEND", "");
@@ -156,6 +161,12 @@ inline bool SaveWindowPicture(HWND window, const std::string& file)
     std::ofstream out(std::filesystem::path(WinePath(file)), std::ios::binary);
     out << png;
     return out.good();
+}
+
+// What the screen shows of the window, as a PNG. false when it cannot be read.
+inline bool SaveWindowPicture(HWND window, const std::string& file)
+{
+    return WritePng(ScreenOf(window), file);
 }
 
 }  // namespace winetest

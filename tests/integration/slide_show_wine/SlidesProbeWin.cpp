@@ -38,7 +38,7 @@ extern "C" int __stdcall wWinMain(HINSTANCE__*, HINSTANCE__*, wchar_t* commandLi
         if (interval > 0) window.slideInterval = interval;
         window.main_tablayout->SelectItem(1);
         window.GetPaintManager().UpdateLayout();
-        window.StartSlideShow();
+        window.ShowInstallPage();  // as an installation shows it, the slide show with it
     };
     return RunSetup(commandLine != nullptr ? commandLine : L"", hooks);
 }
