@@ -17,7 +17,7 @@ INSTALL = {
     "text_fail_retry": "{f 18}Pemasangan gagal, sila cuba lagi.{/f}",
     "retry_btn": "Cuba lagi",
     "text_fail_advice": "{f 19}{c #555555}Pemasangan program gagal. Anda boleh cuba memasangnya semula, atau terus memuat turun {/c}{/f}{f 19}{a}{u}{c @ACCENT@}fail pakej pemasangan{/c}{/u}{/a}{/f}{f 19}{c #555555} dan memasangnya.{/c}{/f}",
-    "anima_text_1": "Kosongkan ruang cakera dengan satu klik: Korvane mencari fail sampah, cache dan pendua dengan selamat.",
+    "anima_text_1": "Kosongkan ruang cakera dengan satu klik: @NAME@ mencari fail sampah, cache dan pendua dengan selamat.",
     "anima_text_2": "Percepatkan PC anda dengan mengawal program permulaan supaya Windows sentiasa berjalan lancar.",
     "anima_text_3": "Lindungi privasi anda dengan memadam kesan pelayaran dan sejarah aktiviti secara selamat.",
     "anima_text_4": "",

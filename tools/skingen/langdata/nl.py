@@ -17,7 +17,7 @@ INSTALL = {
     "text_fail_retry": "{f 18}De installatie is mislukt. Probeer het opnieuw.{/f}",
     "retry_btn": "Opnieuw proberen",
     "text_fail_advice": "{f 19}{c #555555}De installatie van het programma is mislukt. U kunt het opnieuw installeren of het {/c}{/f}{f 19}{a}{u}{c @ACCENT@}installatiebestand{/c}{/u}{/a}{/f}{f 19}{c #555555} rechtstreeks downloaden en installeren.{/c}{/f}",
-    "anima_text_1": "Maak met één klik schijfruimte vrij: Korvane vindt veilig overbodige bestanden, caches en duplicaten.",
+    "anima_text_1": "Maak met één klik schijfruimte vrij: @NAME@ vindt veilig overbodige bestanden, caches en duplicaten.",
     "anima_text_2": "Maak uw pc sneller door opstartprogramma's te beheren, zodat Windows soepel blijft draaien.",
     "anima_text_3": "Bescherm uw privacy door browsersporen en activiteitengeschiedenis veilig te wissen.",
     "anima_text_4": "",
