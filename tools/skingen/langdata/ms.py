@@ -2,7 +2,7 @@ INSTALL = {
     "select_language_text": "Pilih Bahasa : ",
     "install_btn": "Pasang",
     "install_setting": "Tetapan Pemasangan",
-    "license_link": "{f 1}{c #000000}Saya telah membaca dan bersetuju dengan{/c}{/f} {f 1}{a}{u}{c @ACCENT@}Perjanjian Lesen @MAKER@{/c}{/u}{/a}{/f}",
+    "license_link": "{f 1}{c #000000}Saya bersetuju dengan{/c}{/f} {f 1}{a}{u}{c @ACCENT@}Perjanjian Lesen @MAKER@{/c}{/u}{/a}{/f}",
     "browser_btn": "Semak imbas",
     "space_need": "Ruang diperlukan : 2.3M",
     "space_free": "Ruang tersedia : %.1fGB",

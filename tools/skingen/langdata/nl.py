@@ -2,7 +2,7 @@ INSTALL = {
     "select_language_text": "Taal kiezen : ",
     "install_btn": "Installeren",
     "install_setting": "Installatie-instellingen",
-    "license_link": "{f 1}{c #000000}Ik heb gelezen en ga akkoord met de{/c}{/f} {f 1}{a}{u}{c @ACCENT@}@MAKER@-licentieovereenkomst{/c}{/u}{/a}{/f}",
+    "license_link": "{f 1}{c #000000}Ik ga akkoord met de{/c}{/f} {f 1}{a}{u}{c @ACCENT@}@MAKER@-licentieovereenkomst{/c}{/u}{/a}{/f}",
     "browser_btn": "Bladeren",
     "space_need": "Benodigde ruimte : 2.3M",
     "space_free": "Beschikbare ruimte : %.1fGB",

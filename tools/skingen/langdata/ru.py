@@ -2,7 +2,7 @@ INSTALL = {
     "select_language_text": "Выберите язык : ",
     "install_btn": "Установить",
     "install_setting": "Параметры установки",
-    "license_link": "{f 1}{c #000000}Я прочитал(а) и принимаю{/c}{/f} {f 1}{a}{u}{c @ACCENT@}Лицензионное соглашение @MAKER@{/c}{/u}{/a}{/f}",
+    "license_link": "{f 1}{c #000000}Я принимаю{/c}{/f} {f 1}{a}{u}{c @ACCENT@}Лицензионное соглашение @MAKER@{/c}{/u}{/a}{/f}",
     "browser_btn": "Обзор",
     "space_need": "Требуется места : 2.3M",
     "space_free": "Доступно места : %.1fGB",
