@@ -4,12 +4,14 @@
 // all its slide dots. Built once per brand, each binary with its brand's skin archive and library.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "Gallery.h"
+#include "GalleryMessageBox.h"
 #include "GalleryWorld.h"
 #include "uikit/Bitmap.h"
 #include "uikit/Button.h"
@@ -20,6 +22,7 @@
 #include "uikit/ResourceRegistry.h"
 #include "uikit/Utf.h"
 #include "uikit/WindowImplBase.h"
+#include "app/WindowMessages.h"
 
 namespace {
 
@@ -86,17 +89,47 @@ protected:
     std::unique_ptr<Gallery> gallery_;
 };
 
+// The setup's message box of `kind`, created hidden as the setup creates it.
+uikit::WindowImplBase* CreateMessageBox(unsigned kind, int language)
+{
+    auto* box = new GalleryMessageBox(kind, language);
+    if (box->Create(uikit::NoWindow, L"DOZIDEdaz", uikit::style::Dialog & ~uikit::style::Visible, 0, 0, 0, 452, 190) ==
+        uikit::NoWindow) {
+        delete box;
+        return nullptr;
+    }
+    return box;
+}
+
 TEST_F(VIEW_SUITE, EveryLabelAndButtonHoldsItsTextInEveryLanguageAndView)
 {
     uikit::HeadlessHost host;
     uikit::Bitmap scratch(4, 4);
     std::unique_ptr<uikit::Canvas> canvas = host.CreateBitmapCanvas(scratch);
     ASSERT_TRUE(canvas);
+    // The windows: the main window's pages and the launch window as the gallery shows them, and the
+    // message box of every kind.
+    struct Window {
+        std::string name;
+        std::function<uikit::WindowImplBase*(int language)> create;
+    };
+    std::vector<Window> windows;
+    for (int view = 0; view < static_cast<int>(Gallery::Views().size()); ++view) {
+        const Gallery::View& v = Gallery::Views()[view];
+        if (v.window == Gallery::WindowKind::Main || v.window == Gallery::WindowKind::Launch)
+            windows.push_back({v.name, [this, view](int language) {
+                                   return gallery_->CreateViewWindow(view, language, uikit::NoWindow);
+                               }});
+    }
+    for (unsigned kind = 0; kind <= ClickShortcutToLaunch; ++kind)
+        windows.push_back(
+            {"message box " + std::to_string(kind), [kind](int language) { return CreateMessageBox(kind, language); }});
+
     int measured = 0;
     for (int language = 0; language < LanguageCount; ++language) {
-        for (int view = 0; view < static_cast<int>(Gallery::Views().size()); ++view) {
-            const std::string where = Gallery::LanguageFolder(language) + "/" + Gallery::Views()[view].name;
-            uikit::WindowImplBase* window = gallery_->CreateViewWindow(view, language, uikit::NoWindow);
+        for (const Window& w : windows) {
+            const std::string where = Gallery::LanguageFolder(language) + "/" + w.name;
+            uikit::WindowImplBase* window = w.create(language);
             ASSERT_TRUE(window) << where;
             window->ShowWindow(true, false);
             host.RunUntilIdle();
@@ -112,8 +145,8 @@ TEST_F(VIEW_SUITE, EveryLabelAndButtonHoldsItsTextInEveryLanguageAndView)
             host.RunUntilIdle();
         }
     }
-    // Every view has its texts: the walk measured something in each.
-    EXPECT_GT(measured, LanguageCount * static_cast<int>(Gallery::Views().size()));
+    // Every window has its texts: the walk measured something in each.
+    EXPECT_GT(measured, LanguageCount * static_cast<int>(windows.size()));
 }
 
 TEST_F(VIEW_SUITE, EverySlideDotShowsWholeInItsRow)
