@@ -1,7 +1,7 @@
 // A brand's windows as the kit lays them out: every label and button keeps its text inside its
-// rectangle in each of the 20 languages (the gallery's views: the main window's pages, the message
-// boxes, the launch window; measured with the canvas that draws them), and the install page shows
-// all its slide dots. Built once per brand, each binary with its brand's skin archive and library.
+// rectangle in each of the 20 languages (the main window's pages and the launch window as the gallery
+// shows them, the message box of every kind; measured with the canvas that draws them), and the
+// install page shows all its slide dots. Built once per brand, each binary with its brand's skin archive and library.
 #include <gtest/gtest.h>
 
 #include <functional>
