@@ -403,6 +403,7 @@ def scrollbar_sheet(p):
 
 def pictures(brand):
     p = Palette(brand["accent"], brand.get("mark", "K"))
+    d = brand.get("dot", 10)
     out = [
         ("skin/bg_main.png", 650, 360, bg_main(p), "png"),
         ("skin/backgroud_complete.png", 650, 360, bg_complete(p), "png"),
@@ -449,9 +450,9 @@ def pictures(brand):
         ("skin/edit_disabled.png", 240, 32, field(p, "disabled"), "png"),
         ("skin/progress_bg.png", 590, 8, progress(p, False), "png"),
         ("skin/progress_fore.png", 590, 8, progress(p, True), "png"),
-        ("skin/dot_normal.png", 10, 10, dot(hex_color("#C3CCD8")), "png"),
-        ("skin/dot_hot.png", 10, 10, dot(hex_color("#97A4B5")), "png"),
-        ("skin/dot_selected.png", 10, 10, dot(p.accent), "png"),
+        ("skin/dot_normal.png", d, d, dot(hex_color("#C3CCD8")), "png"),
+        ("skin/dot_hot.png", d, d, dot(hex_color("#97A4B5")), "png"),
+        ("skin/dot_selected.png", d, d, dot(p.accent), "png"),
         ("skin/warning.png", 22, 22, icon_circle(DANGER, glyph_exclamation), "png"),
         ("skin/message_help.png", 40, 40, icon_circle(p.accent, glyph_question), "png"),
         ("skin/message_exclamation.png", 40, 40, icon_circle(AMBER, glyph_exclamation), "png"),

@@ -23,10 +23,12 @@ import raster  # noqa: E402
 import texts  # noqa: E402
 
 BRANDS = {
-    "korvane": {"product": "Veskarodin Korvane", "maker": "Veskarodin", "company": "Veskarodin Software Ltd.",
-                "accent": "#0B6CDE"},
-    "mirelda": {"product": "Mirelda Pellacor", "maker": "Mirelda", "company": "Mirelda Software Ltd.",
-                "accent": "#09C1C0", "mark": "M", "omit_install_keys": ("anima_text_4", "anima_text_5")},
+    "korvane": {"product": "Veskarodin Korvane", "name": "Korvane", "maker": "Veskarodin",
+                "company": "Veskarodin Software Ltd.", "accent": "#0B6CDE"},
+    # Its page dots share a row of 40 pixels: three dots of 8 with 8 between.
+    "mirelda": {"product": "Mirelda Pellacor", "name": "Pellacor", "maker": "Mirelda",
+                "company": "Mirelda Software Ltd.", "accent": "#09C1C0", "mark": "M", "dot": 8,
+                "omit_install_keys": ("anima_text_4", "anima_text_5")},
 }
 
 

@@ -13,7 +13,8 @@ def _attr(text):
 
 
 def _brand_text(text, brand):
-    return (text.replace("@PRODUCT@", brand["product"]).replace("@COMPANY@", brand["company"])
+    return (text.replace("@PRODUCT@", brand["product"]).replace("@NAME@", brand["name"])
+            .replace("@COMPANY@", brand["company"])
             .replace("@MAKER@", brand["maker"]).replace("@ACCENT@", brand["accent"]))
 
 

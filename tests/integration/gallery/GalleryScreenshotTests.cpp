@@ -235,18 +235,33 @@ TEST_F(GalleryScriptsTest, AnArabicMessageStartsAtTheRightEvenWhenItsFirstWordIs
 
 TEST_F(GalleryScriptsTest, ButtonLabelsOfEveryScriptSitWhereTheLatinOneDoes)
 {
-    const uikit::Rect button = ControlRect("setting", L"install_btn");
-    ASSERT_FALSE(button.IsEmpty());
-    // Inside the rounded corners: only the label is white there.
-    const uikit::Rect face{button.left + 10, button.top + 4, button.right - 10, button.bottom - 4};
-    const uikit::Rect latin = InkBox(Picture("00-english", "setting"), face, White);
-    ASSERT_FALSE(latin.IsEmpty());
-    for (const char* language : {"04-german", "08-arabic", "11-korean", "15-hindi", "16-thai"}) {
-        const uikit::Rect label = InkBox(Picture(language, "setting"), face, White);
-        ASSERT_FALSE(label.IsEmpty()) << language;
-        const double middle = (label.top + label.bottom) / 2.0, latinMiddle = (latin.top + latin.bottom) / 2.0;
-        EXPECT_NEAR(middle, latinMiddle, 2.5) << language << ": label " << label.top << ".." << label.bottom
-                                              << ", Latin " << latin.top << ".." << latin.bottom;
+    // The main window never shows Hindi (its combo item is hidden, so it falls back to English); a
+    // message box takes the language it is given, so Devanagari is measured there.
+    struct Row {
+        const char* view;
+        const wchar_t* button;
+        std::vector<const char*> languages;
+    };
+    const Row rows[] = {{"setting", L"install_btn", {"04-german", "08-arabic", "11-korean", "16-thai"}},
+                        {"msgbox-cancel", L"btn_yes", {"04-german", "08-arabic", "11-korean", "15-hindi", "16-thai"}}};
+    for (const Row& row : rows) {
+        const uikit::Rect button = ControlRect(row.view, row.button);
+        ASSERT_FALSE(button.IsEmpty()) << row.view;
+        // Inside the rounded corners: only the label is white there.
+        const uikit::Rect face{button.left + 10, button.top + 4, button.right - 10, button.bottom - 4};
+        const uikit::Bitmap english = Picture("00-english", row.view);
+        const uikit::Rect latin = InkBox(english, face, White);
+        ASSERT_FALSE(latin.IsEmpty()) << row.view;
+        for (const char* language : row.languages) {
+            const uikit::Bitmap picture = Picture(language, row.view);
+            const uikit::Rect label = InkBox(picture, face, White);
+            ASSERT_FALSE(label.IsEmpty()) << language << "/" << row.view;
+            // The language's own words, not the English ones.
+            EXPECT_NE(Area(picture, face), Area(english, face)) << language << "/" << row.view << " shows English";
+            const double middle = (label.top + label.bottom) / 2.0, latinMiddle = (latin.top + latin.bottom) / 2.0;
+            EXPECT_NEAR(middle, latinMiddle, 2.5) << language << "/" << row.view << ": label " << label.top << ".."
+                                                  << label.bottom << ", Latin " << latin.top << ".." << latin.bottom;
+        }
     }
 }
 

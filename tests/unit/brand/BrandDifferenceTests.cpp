@@ -3,7 +3,9 @@
 // and skin archive. A missing value (nullptr) means the element or attribute must not exist.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
+#include <vector>
 
 #include <tinyxml2.h>
 
@@ -104,6 +106,13 @@ const AttributeRow AttributeRows[] = {
     {Main, "id", "23", "name", "Times New Roman", nullptr},
     {Main, "id", "22", "id", "22", "22"},
     {L"InstallCustom.xml", "name", "install_setting", "textcolor", "#0B6CDE", "#09C1C0"},
+    // hover and pressed: a darker shade of the accent
+    {L"InstallCustom.xml", "name", "install_setting", "hottextcolor", "#0957B3", "#079C9B"},
+    {L"InstallCustom.xml", "name", "install_setting", "pushedtextcolor", "#0957B3", "#079C9B"},
+    {L"InstallRunning.xml", "name", "install_minbtn", "hottextcolor", "#0B6CDE", "#09C1C0"},
+    {L"InstallRunning.xml", "name", "install_minbtn", "pushedtextcolor", "#0957B3", "#079C9B"},
+    {Main, "mininfo", "650,360", "linkhoverfontcolor", "#0957B3", "#079C9B"},
+    {L"MessageBox.xml", "caption", "0,0,0,40", "linkhoverfontcolor", "#0957B3", "#079C9B"},
     {L"transWnd.xml", "name", "version", "text", "Veskarodin Korvane", "Mirelda Pellacor"},
 };
 
@@ -173,6 +182,58 @@ TEST(BRAND_SUITE, LanguageFilesCarryTheBrandsKeysAccentAndNames)
     EXPECT_FALSE(licences.empty());
     EXPECT_EQ(licences.find(otherMaker), std::string::npos);
     EXPECT_NE(licences.find(Pick("Veskarodin", "Mirelda")), std::string::npos);
+}
+
+// Each brand's names: its maker, and its product's own word.
+struct BrandNames {
+    const char* maker;
+    const char* product;
+};
+const BrandNames Names[] = {{"Veskarodin", "Korvane"}, {"Mirelda", "Pellacor"}};
+
+std::string Lower(std::string text)
+{
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// Every text in a layout of `e` and below: the text and tooltip attributes, but for addresses.
+void CollectTexts(const tinyxml2::XMLElement* e, std::vector<std::string>& out)
+{
+    for (; e != nullptr; e = e->NextSiblingElement()) {
+        for (const char* name : {"text", "tooltip"}) {
+            const char* value = e->Attribute(name);
+            if (value != nullptr && std::string(value).find("://") == std::string::npos) out.push_back(value);
+        }
+        CollectTexts(e->FirstChildElement(), out);
+    }
+}
+
+// Every text of the archive (layouts, descriptor, language files, licences) names its own brand and
+// never the other one, in any letter case.
+TEST(BRAND_SUITE, NoTextNamesTheOtherBrandsProductOrMaker)
+{
+    const BrandNames& own = Names[IsSecondBrand() ? 1 : 0];
+    const BrandNames& other = Names[IsSecondBrand() ? 0 : 1];
+    int files = 0;
+    for (const std::string& entry : SkinArchive()->EntryNames()) {
+        if (entry.size() < 4 || Lower(entry.substr(entry.size() - 4)) != ".xml") continue;
+        const Layout layout(Widen(entry));
+        ASSERT_TRUE(layout.loaded) << entry;
+        ++files;
+        std::vector<std::string> texts;
+        CollectTexts(layout.doc.RootElement(), texts);
+        bool namesOwn = false;
+        for (const std::string& text : texts) {
+            for (const char* word : {other.maker, other.product})
+                EXPECT_EQ(Lower(text).find(Lower(word)), std::string::npos) << entry << ": \"" << text << "\"";
+            namesOwn = namesOwn || text.find(own.product) != std::string::npos;
+        }
+        if (entry.rfind("language/", 0) == 0) {
+            EXPECT_TRUE(namesOwn) << entry << " never names " << own.product;
+        }
+    }
+    EXPECT_GE(files, 20 + 8);
 }
 
 TEST(BRAND_SUITE, EnglishTextsNameTheProduct)

@@ -3,7 +3,8 @@
 Each module holds INSTALL and MESSAGE (key -> text of the pages "install_page" and
 "message_page") and LICENSE (the licence agreement: blocks separated by blank lines, a block whose
 first line starts with "# " begins with a heading). Brand words are placeholders that the
-generator fills in: @PRODUCT@, @MAKER@, @COMPANY@ and @ACCENT@.
+generator fills in: @PRODUCT@, @NAME@ (the product's own word, without the maker's), @MAKER@,
+@COMPANY@ and @ACCENT@.
 """
 
 # (module, language file, licence control) by LanguageIndex.

@@ -17,7 +17,7 @@ INSTALL = {
     "text_fail_retry": "{f 18}Instalace se nezdařila, zkuste to prosím znovu.{/f}",
     "retry_btn": "Zkusit znovu",
     "text_fail_advice": "{f 19}{c #555555}Instalace programu se nezdařila. Můžete ji zkusit zopakovat, nebo si přímo stáhnout {/c}{/f}{f 19}{a}{u}{c @ACCENT@}instalační balíček{/c}{/u}{/a}{/f}{f 19}{c #555555} a nainstalovat jej.{/c}{/f}",
-    "anima_text_1": "Uvolněte místo na disku jedním kliknutím: Korvane bezpečně najde nepotřebné soubory, mezipaměti a duplicity.",
+    "anima_text_1": "Uvolněte místo na disku jedním kliknutím: @NAME@ bezpečně najde nepotřebné soubory, mezipaměti a duplicity.",
     "anima_text_2": "Zrychlete počítač díky správě programů po spuštění, aby Windows běžel plynule.",
     "anima_text_3": "Chraňte své soukromí bezpečným mazáním stop po prohlížení a historie aktivit.",
     "anima_text_4": "",

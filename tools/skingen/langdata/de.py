@@ -17,7 +17,7 @@ INSTALL = {
     "text_fail_retry": "{f 18}Die Installation ist fehlgeschlagen. Bitte versuchen Sie es erneut.{/f}",
     "retry_btn": "Erneut versuchen",
     "text_fail_advice": "{f 19}{c #555555}Die Installation des Programms ist fehlgeschlagen. Sie können es erneut installieren oder die {/c}{/f}{f 19}{a}{u}{c @ACCENT@}Installationsdatei{/c}{/u}{/a}{/f}{f 19}{c #555555} direkt herunterladen und installieren.{/c}{/f}",
-    "anima_text_1": "Speicherplatz mit einem Klick freigeben: Korvane findet Datenmüll, Caches und Duplikate sicher.",
+    "anima_text_1": "Speicherplatz mit einem Klick freigeben: @NAME@ findet Datenmüll, Caches und Duplikate sicher.",
     "anima_text_2": "Beschleunigen Sie Ihren PC, indem Sie Autostart-Programme im Griff behalten.",
     "anima_text_3": "Schützen Sie Ihre Privatsphäre, indem Sie Browserspuren und Aktivitätsverlauf sicher löschen.",
     "anima_text_4": "",

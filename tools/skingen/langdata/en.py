@@ -17,7 +17,7 @@ INSTALL = {
     "text_fail_retry": "{f 18}Installation failed, please try again.{/f}",
     "retry_btn": "Try again",
     "text_fail_advice": "{f 19}{c #555555}The program installation failed, you can try to reinstall it again. Or directly download the {/c}{/f}{f 19}{a}{u}{c @ACCENT@}installation package file{/c}{/u}{/a}{/f}{f 19}{c #555555} and install it.{/c}{/f}",
-    "anima_text_1": "Free up disk space in one click: Korvane safely finds junk files, caches and duplicates.",
+    "anima_text_1": "Free up disk space in one click: @NAME@ safely finds junk files, caches and duplicates.",
     "anima_text_2": "Speed up your PC by taming startup programs and keeping Windows running smoothly.",
     "anima_text_3": "Protect your privacy by clearing browsing traces and activity history securely.",
     "anima_text_4": "",

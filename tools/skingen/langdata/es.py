@@ -17,7 +17,7 @@ INSTALL = {
     "text_fail_retry": "{f 18}La instalación ha fallado. Inténtelo de nuevo.{/f}",
     "retry_btn": "Reintentar",
     "text_fail_advice": "{f 19}{c #555555}No se ha podido instalar el programa. Puede volver a intentarlo o descargar directamente el {/c}{/f}{f 19}{a}{u}{c @ACCENT@}paquete de instalación{/c}{/u}{/a}{/f}{f 19}{c #555555} e instalarlo.{/c}{/f}",
-    "anima_text_1": "Libere espacio en disco con un clic: Korvane encuentra de forma segura archivos basura, cachés y duplicados.",
+    "anima_text_1": "Libere espacio en disco con un clic: @NAME@ encuentra de forma segura archivos basura, cachés y duplicados.",
     "anima_text_2": "Acelere su PC controlando los programas de inicio para que Windows funcione con fluidez.",
     "anima_text_3": "Proteja su privacidad borrando de forma segura el rastro de navegación y el historial de actividad.",
     "anima_text_4": "",

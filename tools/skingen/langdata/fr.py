@@ -17,7 +17,7 @@ INSTALL = {
     "text_fail_retry": "{f 18}L'installation a échoué, veuillez réessayer.{/f}",
     "retry_btn": "Réessayer",
     "text_fail_advice": "{f 19}{c #555555}L'installation du programme a échoué. Vous pouvez relancer l'installation ou télécharger directement le {/c}{/f}{f 19}{a}{u}{c @ACCENT@}fichier d'installation{/c}{/u}{/a}{/f}{f 19}{c #555555} et l'installer.{/c}{/f}",
-    "anima_text_1": "Libérez de l'espace disque en un clic : Korvane repère en toute sécurité les fichiers inutiles, les caches et les doublons.",
+    "anima_text_1": "Libérez de l'espace disque en un clic : @NAME@ repère en toute sécurité les fichiers inutiles, les caches et les doublons.",
     "anima_text_2": "Accélérez votre PC en maîtrisant les programmes de démarrage pour un Windows toujours fluide.",
     "anima_text_3": "Protégez votre vie privée en effaçant en toute sécurité les traces de navigation et l'historique d'activité.",
     "anima_text_4": "",

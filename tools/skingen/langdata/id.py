@@ -17,7 +17,7 @@ INSTALL = {
     "text_fail_retry": "{f 18}Instalasi gagal, silakan coba lagi.{/f}",
     "retry_btn": "Coba lagi",
     "text_fail_advice": "{f 19}{c #555555}Instalasi program gagal. Anda dapat mencoba menginstalnya kembali, atau langsung mengunduh {/c}{/f}{f 19}{a}{u}{c @ACCENT@}file paket instalasi{/c}{/u}{/a}{/f}{f 19}{c #555555} lalu menginstalnya.{/c}{/f}",
-    "anima_text_1": "Kosongkan ruang disk dengan satu klik: Korvane menemukan file sampah, cache, dan duplikat dengan aman.",
+    "anima_text_1": "Kosongkan ruang disk dengan satu klik: @NAME@ menemukan file sampah, cache, dan duplikat dengan aman.",
     "anima_text_2": "Percepat PC Anda dengan mengatur program startup agar Windows tetap berjalan lancar.",
     "anima_text_3": "Lindungi privasi Anda dengan menghapus jejak penjelajahan dan riwayat aktivitas secara aman.",
     "anima_text_4": "",

@@ -17,7 +17,7 @@ INSTALL = {
     "text_fail_retry": "{f 18}Installazione non riuscita, riprova.{/f}",
     "retry_btn": "Riprova",
     "text_fail_advice": "{f 19}{c #555555}L'installazione del programma non è riuscita. Puoi provare a reinstallarlo oppure scaricare direttamente il {/c}{/f}{f 19}{a}{u}{c @ACCENT@}file del pacchetto di installazione{/c}{/u}{/a}{/f}{f 19}{c #555555} e installarlo.{/c}{/f}",
-    "anima_text_1": "Libera spazio su disco con un clic: Korvane trova in modo sicuro file inutili, cache e duplicati.",
+    "anima_text_1": "Libera spazio su disco con un clic: @NAME@ trova in modo sicuro file inutili, cache e duplicati.",
     "anima_text_2": "Velocizza il PC tenendo sotto controllo i programmi di avvio, per un Windows sempre fluido.",
     "anima_text_3": "Proteggi la tua privacy cancellando in modo sicuro le tracce di navigazione e la cronologia delle attività.",
     "anima_text_4": "",

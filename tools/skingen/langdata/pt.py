@@ -17,7 +17,7 @@ INSTALL = {
     "text_fail_retry": "{f 18}Falha na instalação. Tente novamente.{/f}",
     "retry_btn": "Tentar novamente",
     "text_fail_advice": "{f 19}{c #555555}A instalação do programa falhou. Você pode tentar reinstalá-lo ou baixar diretamente o {/c}{/f}{f 19}{a}{u}{c @ACCENT@}arquivo de instalação{/c}{/u}{/a}{/f}{f 19}{c #555555} e instalá-lo.{/c}{/f}",
-    "anima_text_1": "Libere espaço em disco com um clique: o Korvane encontra com segurança arquivos inúteis, caches e duplicados.",
+    "anima_text_1": "Libere espaço em disco com um clique: o @NAME@ encontra com segurança arquivos inúteis, caches e duplicados.",
     "anima_text_2": "Acelere o seu PC controlando os programas de inicialização e mantenha o Windows sempre ágil.",
     "anima_text_3": "Proteja a sua privacidade apagando com segurança os rastros de navegação e o histórico de atividades.",
     "anima_text_4": "",

@@ -17,7 +17,7 @@ INSTALL = {
     "text_fail_retry": "{f 18}Installationen misslyckades, försök igen.{/f}",
     "retry_btn": "Försök igen",
     "text_fail_advice": "{f 19}{c #555555}Installationen av programmet misslyckades. Du kan försöka installera det igen eller ladda ned {/c}{/f}{f 19}{a}{u}{c @ACCENT@}installationsfilen{/c}{/u}{/a}{/f}{f 19}{c #555555} direkt och installera den.{/c}{/f}",
-    "anima_text_1": "Frigör diskutrymme med ett klick: Korvane hittar skräpfiler, cacheminnen och dubbletter på ett säkert sätt.",
+    "anima_text_1": "Frigör diskutrymme med ett klick: @NAME@ hittar skräpfiler, cacheminnen och dubbletter på ett säkert sätt.",
     "anima_text_2": "Gör datorn snabbare genom att hålla ordning på startprogrammen så att Windows flyter på.",
     "anima_text_3": "Skydda din integritet genom att säkert rensa surfspår och aktivitetshistorik.",
     "anima_text_4": "",

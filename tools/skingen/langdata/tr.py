@@ -17,7 +17,7 @@ INSTALL = {
     "text_fail_retry": "{f 18}Yükleme başarısız oldu, lütfen tekrar deneyin.{/f}",
     "retry_btn": "Tekrar dene",
     "text_fail_advice": "{f 19}{c #555555}Programın yüklenmesi başarısız oldu. Yeniden yüklemeyi deneyebilir ya da {/c}{/f}{f 19}{a}{u}{c @ACCENT@}kurulum paketi dosyasını{/c}{/u}{/a}{/f}{f 19}{c #555555} doğrudan indirip yükleyebilirsiniz.{/c}{/f}",
-    "anima_text_1": "Tek tıklamayla disk alanı açın: Korvane gereksiz dosyaları, önbellekleri ve kopyaları güvenle bulur.",
+    "anima_text_1": "Tek tıklamayla disk alanı açın: @NAME@ gereksiz dosyaları, önbellekleri ve kopyaları güvenle bulur.",
     "anima_text_2": "Başlangıç programlarını yöneterek bilgisayarınızı hızlandırın ve Windows'un akıcı çalışmasını sağlayın.",
     "anima_text_3": "Tarama izlerini ve etkinlik geçmişini güvenle temizleyerek gizliliğinizi koruyun.",
     "anima_text_4": "",
