@@ -110,12 +110,13 @@ int64_t rangedGet(const std::string& url, int64_t length, const std::string& out
     if (!file) return -1;
     std::mutex writeMutex;
     AutoResetEvent finished;
-    const std::atomic<int64_t> contentLength{length};
+    RemoteFile remote;
+    remote.length.store(length);
     Task task;
     task.RemotePath = url;
     task.EndPos = length;  // the last range holds the content length itself
     {
-        CDownloadThread worker(&writeMutex, &finished, file, &contentLength);
+        CDownloadThread worker(&writeMutex, &finished, file, &remote);
         worker.SetTask(&task);
         worker.Run();
     }
