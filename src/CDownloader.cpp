@@ -260,8 +260,7 @@ bool CDownloader::answerChangedFile()
     // The bytes on disk belong to no single version: none of them counts any more.
     const bool first = !startedAgain_;
     startedAgain_ = true;
-    const bool probed = first && taskManager_.startAgain(true);
-    if (!probed) taskManager_.startAgain(false);
+    const bool probed = taskManager_.startAgain(first);
     failedStreak_ = 0;
     handOutTick_ = 0;
     if (probed) {
