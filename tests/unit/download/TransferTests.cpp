@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <future>
 #include <mutex>
 #include <string>
 
@@ -45,6 +46,35 @@ TEST(Transfers, HeaderRequestKeepsTheHeadersOfEveryHopInOrder)
     const size_t second = headers.find("Location: /end");
     const size_t last = headers.find("Content-Length: 4242");
     EXPECT_TRUE(first < second && second < last) << headers;
+}
+
+// The page fetch and the header check of a silent server end once their stop says so.
+TEST(Transfers, GiveUpOnASilentServerOnceStopped)
+{
+    TestHttpServer server;
+    ASSERT_TRUE(server.start());
+    server.addGenerated("/page", 100, 1);
+    testsupport::HttpFault silent;
+    silent.stallBeforeHeaders = testsupport::HttpFault::UntilStop;
+    server.setFault("/page", silent);
+    for (const bool headersOnly : {true, false}) {
+        SCOPED_TRACE(headersOnly ? "header check" : "page fetch");
+        server.clearRequests();
+        std::atomic<bool> stop{false};
+        CLibcurlTool tool;
+        tool.setStop([&stop] { return stop.load(); });
+        auto request = std::async(std::launch::async, [&] {
+            std::string text;
+            return headersOnly ? tool.getHeader(server.url("/page").c_str(), text)
+                               : tool.getContent(server.url("/page").c_str(), 0, 1000, text);
+        });
+        ASSERT_TRUE(server.waitForRequests(1, std::chrono::seconds(10)));
+        stop = true;
+        const bool ended = request.wait_for(std::chrono::seconds(1)) == std::future_status::ready;
+        EXPECT_TRUE(ended);
+        if (!ended) server.stop();
+        EXPECT_EQ(request.get(), CURLE_ABORTED_BY_CALLBACK);
+    }
 }
 
 TEST(Transfers, BodyFetchKeepsAtMostTheBytesAskedFor)
