@@ -12,6 +12,7 @@
 
 #include "app/CConfigure.h"
 #include "app/InstallUIMainWnd.h"
+#include "app/RunningDownload.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "src/CDownloader.h"
@@ -180,8 +181,11 @@ std::wstring InstallUIMainWnd::GetCnetDownloadUrl(std::wstring& link)
     link.clear();
     if (descriptor == nullptr || descriptor->Cnet_download_url.empty()) return link;
 
+    // Both requests give up as soon as the setup is ending.
+    CLibcurlTool pageTool;
+    pageTool.setStop([] { return RunningDownload::SetupEnding(); });
     std::string page;
-    CLibcurlTool().getContent(Narrow(descriptor->Cnet_download_url).c_str(), 0, PageBytesLooked, page);
+    pageTool.getContent(Narrow(descriptor->Cnet_download_url).c_str(), 0, PageBytesLooked, page);
     const size_t marker = page.find(PageLinkMarker);
     if (marker == std::string::npos) return link;
     const size_t start = marker + std::strlen(PageLinkMarker);
@@ -189,8 +193,10 @@ std::wstring InstallUIMainWnd::GetCnetDownloadUrl(std::wstring& link)
     const std::string candidate = page.substr(start, end == std::string::npos ? std::string::npos : end - start);
     if (!IsHttpsUrl(candidate)) return link;
 
+    CLibcurlTool headerTool;
+    headerTool.setStop([] { return RunningDownload::SetupEnding(); });
     std::string headers;
-    if (CLibcurlTool().getHeader(candidate.c_str(), headers) != CURLE_OK) return link;
+    if (headerTool.getHeader(candidate.c_str(), headers) != CURLE_OK) return link;
     link = FuntionImpl::MultiByteToWide(candidate.c_str(), 0);
     return link;
 }

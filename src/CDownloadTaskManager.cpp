@@ -148,6 +148,7 @@ double cutToTwoDecimals(double value)
 CDownloadTaskManager::CDownloadTaskManager(const char* url, const char* localPath, const char* taskFilePath)
     : taskFilePath_(taskFilePath ? taskFilePath : ""),
       url_(url ? url : ""),
+      givenUrl_(url_),
       localPath_(localPath ? localPath : "")
 {}
 
@@ -155,7 +156,12 @@ int CDownloadTaskManager::loadDownloadTask(bool cdn, std::string eventName)
 {
     if (!taskFileExists()) return generateDownloadTask(cdn, eventName);
     readTaskFile();
-    if (checkDownloadTask() == TaskFileGood) {
+    const int check = checkDownloadTask();
+    if (stopped()) {
+        reset();
+        return DownloadNoContentLength;
+    }
+    if (check == TaskFileGood) {
         // The file chooses the ranges, never where they come from: every range is fetched from the
         // URL this run's probe resolved.
         for (const auto& task : tasks()) task->RemotePath = url_;
@@ -170,17 +176,7 @@ int CDownloadTaskManager::loadDownloadTask(bool cdn, std::string eventName)
 int CDownloadTaskManager::generateDownloadTask(bool cdn, std::string eventName)
 {
     std::vector<std::string> results;
-    int64_t length = 0;
-    for (int i = 0; i < ProbeTries; ++i) {
-        CURLcode code = CURLE_OK;
-        length = getContentLength(code);
-        if (length > 0) {
-            results.push_back("Success");
-            break;
-        }
-        results.push_back("error:" + std::to_string(static_cast<int>(code)));
-        platform::clock().sleep(ProbeRetryDelayMs);
-    }
+    const int64_t length = probeLength(&results);
     while (results.size() < static_cast<size_t>(ProbeTries)) results.push_back("Null");
 
     if (!eventName.empty()) {
@@ -194,7 +190,27 @@ int CDownloadTaskManager::generateDownloadTask(bool cdn, std::string eventName)
                   << "Get ContentLength Fail, tried 5 times";
         return DownloadNoContentLength;
     }
+    makeTasks(length);
+    return DownloadSuccess;
+}
 
+int64_t CDownloadTaskManager::probeLength(std::vector<std::string>* results)
+{
+    for (int i = 0; i < ProbeTries && !stopped(); ++i) {
+        CURLcode code = CURLE_OK;
+        const int64_t length = getContentLength(code);
+        if (length > 0) {
+            results->push_back("Success");
+            return length;
+        }
+        results->push_back("error:" + std::to_string(static_cast<int>(code)));
+        if (!stopped()) platform::clock().sleep(ProbeRetryDelayMs);
+    }
+    return 0;
+}
+
+void CDownloadTaskManager::makeTasks(int64_t length)
+{
     contentLength_.store(length);
     int64_t count = length / TaskRangeSize;
     if (count == 0) count = 1;
@@ -211,7 +227,18 @@ int CDownloadTaskManager::generateDownloadTask(bool cdn, std::string eventName)
         addTask(task);
     }
     setTaskCount(static_cast<int>(count));
-    return DownloadSuccess;
+}
+
+bool CDownloadTaskManager::startAgain(bool probe)
+{
+    std::vector<std::string> results;
+    const int64_t length = probe ? probeLength(&results) : 0;
+    const int64_t time = downloadTime();
+    const int64_t known = contentLength();
+    reset();
+    makeTasks(length > 0 ? length : known);
+    downloadTime_.store(time);
+    return length > 0;
 }
 
 void CDownloadTaskManager::sendCdnStatusEvents(const std::string& headerText)
@@ -239,9 +266,12 @@ int64_t CDownloadTaskManager::getContentLength(CURLcode& code)
 {
     code = CURLE_OK;
     CLibcurlTool tool;
+    tool.setStop(stop_);
+    // A redirect taken by a failed probe is not followed by the next one.
+    std::string url = givenUrl_;
     for (int pass = 0; pass < MaxProbePasses; ++pass) {
         std::string text;
-        code = tool.getHeader(url_.c_str(), text);
+        code = tool.getHeader(url.c_str(), text);
         if (CurrentBrand().probeSendsCdnStatus) sendCdnStatusEvents(text);
         const std::vector<http::HeaderBlock> blocks = http::parseHeaderBlocks(text);
         if (blocks.empty()) return 0;
@@ -249,7 +279,7 @@ int64_t CDownloadTaskManager::getContentLength(CURLcode& code)
         // A redirect: its target (made absolute) becomes the URL and the probe starts again there.
         const std::string* location = blocks.front().status / 100 == 3 ? blocks.front().field("Location") : nullptr;
         if (location && !location->empty()) {
-            url_ = resolveUrl(url_, *location);
+            url = resolveUrl(url, *location);
             continue;
         }
 
@@ -259,10 +289,15 @@ int64_t CDownloadTaskManager::getContentLength(CURLcode& code)
         int64_t length = 0;
         if (!final.announcedLength(&length)) return 0;
         LOG(INFO) << " Get Contentlength = " << length;
-        return length == 0 || lengthFits(length) ? length : 0;
+        if (length != 0 && !lengthFits(length)) return 0;
+        if (length > 0) {
+            url_ = url;
+            validator_ = final.validator();
+        }
+        return length;
     }
     LOG(INFO) << " [Error]: "
-              << "more than " << MaxProbePasses - 1 << " redirects, last " << url_;
+              << "more than " << MaxProbePasses - 1 << " redirects, last " << url;
     return 0;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <curl/curl.h>
 
@@ -34,9 +35,15 @@ public:
     // Probes the length (up to five tries) and makes the tasks. A non-empty event name sends the
     // "GetSize" event with the probes' outcomes.
     int generateDownloadTask(bool cdn, std::string eventName);
-    // One probe: a header request that follows redirects (rewriting the URL); 0 when no length was
-    // found. `code` gets the result of the last header request.
+    // One probe: a header request from the URL given to the manager, following redirects; when it
+    // finds the length, the URL its redirects led to becomes the manager's URL and what names the
+    // file's version is kept. 0 when no length was found. `code` gets the result of the last header
+    // request.
     int64_t getContentLength(CURLcode& code);
+    // After the file changed on the server: every range starts again from zero, for the length a
+    // new probe finds (with `probe`), else for the length known. False when the probe found none.
+    // The download time is kept.
+    bool startAgain(bool probe);
     // A `taskfilecheck` verdict: good when the loaded tasks describe the file on the server and on
     // the disk, else refused; a brand whose profile says so tells a changed server length apart.
     int checkDownloadTask();
@@ -60,8 +67,18 @@ public:
     // Called by saveTaskFile between taking the positions and writing them: puts the data they
     // describe on the disk; false skips the save.
     void setDataFlush(std::function<bool()> flush) { flushData_ = std::move(flush); }
+    // Once `stop` says so, the probes give up at once and no further one starts.
+    void setStop(std::function<bool()> stop) { stop_ = std::move(stop); }
+    // The strong ETag, else the Last-Modified date, of the last probe that found the length.
+    const std::string& validator() const { return validator_; }
 
 private:
+    bool stopped() const { return stop_ && stop_(); }
+    // Up to five probes, 100 ms apart, each try's outcome added to `results`; 0 when none found the
+    // length.
+    int64_t probeLength(std::vector<std::string>* results);
+    // The 1 MiB ranges of a file of `length` bytes, all to be fetched.
+    void makeTasks(int64_t length);
     // Every number of the task file was read and lies where the checks can compute with it.
     bool numbersInRange();
     bool tasksDescribeFile(int64_t probedLength);
@@ -72,9 +89,12 @@ private:
 
     std::string taskFilePath_;
     std::string url_;
+    const std::string givenUrl_;
+    std::string validator_;
     std::string localPath_;
     std::atomic<int64_t> contentLength_{0};
     std::atomic<int64_t> downloadTime_{0};
     std::function<bool()> flushData_;
+    std::function<bool()> stop_;
     bool numbersRead_ = true;
 };

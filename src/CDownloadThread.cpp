@@ -24,14 +24,14 @@ int64_t storedPosition(const Task& task, int64_t next, int64_t limit)
 
 }  // namespace
 
-CDownloadThread::CDownloadThread(std::mutex* writeMutex, AutoResetEvent* runFinished, FILE* file,
-                                 const std::atomic<int64_t>* contentLength)
+CDownloadThread::CDownloadThread(std::mutex* writeMutex, AutoResetEvent* runFinished, FILE* file, RemoteFile* remote)
     : CThread(writeMutex, runFinished),
       file_(file),
-      contentLength_(contentLength)
+      remote_(remote)
 {
     CLibcurlTool::globalInit();
     curl_.reset(curl_easy_init());
+    multi_.reset(curl_multi_init());
     received_.reserve(WriteBlockBytes);
 }
 
@@ -44,7 +44,7 @@ CDownloadThread::~CDownloadThread()
 int CDownloadThread::Run()
 {
     Task* task = currentTask();
-    CLibcurlTool tool(curl_.get());
+    CLibcurlTool tool(curl_.get(), multi_.get());
     const int64_t end = task->EndPos;
     if (task->DownloadedPos.load() == end) {
         task->TaskStatus.store(TaskStatusDone);
@@ -58,7 +58,8 @@ int CDownloadThread::Run()
     transfer_ = RangeTransfer();
     transfer_.from = transfer_.next = transfer_.written = task->DownloadedPos.load();
     transfer_.to = end;
-    transfer_.contentLength = contentLength_->load();
+    transfer_.contentLength = remote_->length.load();
+    transfer_.validator = remote_->validator;
     // The last range's EndPos is the content length itself, one past the file's last byte.
     transfer_.limit = end == transfer_.contentLength ? end : end + 1;
     received_.clear();
@@ -83,6 +84,12 @@ size_t downloadFunc(void* data, size_t size, size_t count, void* worker)
     Task* task = self->currentTask();
     const size_t received = size * count;
 
+    if (t.response.verdict() == http::RangeResponse::Verdict::Unchecked && t.response.fromOtherVersion(t.validator)) {
+        LOG(INFO) << " Thread: " << task->TaskId << " Answer from another version of the file, HTTP "
+                  << t.response.status() << " Asked: " << t.from << "-" << t.to;
+        self->reportOtherVersion();
+        return 0;
+    }
     if (t.response.verdict() == http::RangeResponse::Verdict::Unchecked &&
         t.response.judge(t.from, t.limit - 1, t.contentLength) == http::RangeResponse::Verdict::Refused)
         LOG(INFO) << " Thread: " << task->TaskId << " Response refused, HTTP " << t.response.status()

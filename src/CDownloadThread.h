@@ -13,6 +13,7 @@
 
 #include "src/CThread.h"
 #include "src/HttpResponse.h"
+#include "src/RemoteFile.h"
 
 // What one ranged GET has asked for, seen and written.
 struct RangeTransfer {
@@ -22,15 +23,15 @@ struct RangeTransfer {
     int64_t next = 0;           // next byte received
     int64_t written = 0;        // next byte to write: every byte before it is in the file
     int64_t contentLength = 0;  // of the whole file, as probed
+    std::string validator;      // the probed version, sent as If-Range; empty: none
     // The final response's headers, and whether its body belongs in the file.
     http::RangeResponse response;
 };
 
 class CDownloadThread : public CThread {
 public:
-    // `file` and `contentLength` belong to the pool's manager and outlive the worker.
-    CDownloadThread(std::mutex* writeMutex, AutoResetEvent* runFinished, FILE* file,
-                    const std::atomic<int64_t>* contentLength);
+    // `file` and `remote` belong to the pool's manager and outlive the worker.
+    CDownloadThread(std::mutex* writeMutex, AutoResetEvent* runFinished, FILE* file, RemoteFile* remote);
     ~CDownloadThread() override;
 
     int Run() override;
@@ -44,13 +45,15 @@ public:
     bool receivedWaitTooLong() const;
     // Writes what waits; false when the file took less (a short write).
     bool flushReceived();
-    // Set when the download stops or the worker is being destroyed: a transfer in progress gives up,
-    // keeping what it received.
-    bool abandoning() const { return quitting() || abandonRequested(); }
+    // Set when the download stops, the worker is being destroyed or the file changed on the server:
+    // a transfer in progress gives up, keeping what it received.
+    bool abandoning() const { return quitting() || abandonRequested() || remote_->changed.load(); }
+    // The answer came from another version of the file than the probed one.
+    void reportOtherVersion() { remote_->changed.store(true); }
 
 private:
     FILE* file_;
-    const std::atomic<int64_t>* contentLength_;
+    RemoteFile* remote_;
     RangeTransfer transfer_;
     std::vector<char> received_;
     uint64_t receivedSince_ = 0;
@@ -59,6 +62,11 @@ private:
         void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
     };
     std::unique_ptr<CURL, CurlCleanup> curl_;
+    // The transfers run through it; it keeps the connections between them.
+    struct MultiCleanup {
+        void operator()(CURLM* multi) const { curl_multi_cleanup(multi); }
+    };
+    std::unique_ptr<CURLM, MultiCleanup> multi_;
 };
 
 // libcurl write callback of the ranged GET: writes the received block into the shared file at the

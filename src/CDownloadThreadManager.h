@@ -6,6 +6,7 @@
 #include <string>
 
 #include "src/CThreadManager.h"
+#include "src/RemoteFile.h"
 #include "platform/files.h"
 
 class CDownloadThreadManager : public CThreadManager {
@@ -21,7 +22,9 @@ public:
     int FileExists();
 
     // The probed length of the whole file; the workers check every answer against it.
-    void setContentLength(int64_t length) { contentLength_.store(length); }
+    void setContentLength(int64_t length) { remote_.length.store(length); }
+    // The probe's length and validator, and whether a worker met another version since.
+    RemoteFile& remote() { return remote_; }
     // Everything written so far is on the disk (before a task file describes it).
     bool flushFile();
     // The output file ends at `length` (a resumed file may hold bytes beyond it).
@@ -32,5 +35,5 @@ private:
 
     std::string localPath_;
     platform::UniqueFile file_;
-    std::atomic<int64_t> contentLength_{0};
+    RemoteFile remote_;
 };

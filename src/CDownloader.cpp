@@ -37,6 +37,7 @@ CDownloader::CDownloader(const char* url, const char* localPath, const char* tas
 {
     info_.tick = platform::clock().tickCount();
     taskManager_.setDataFlush([this] { return threadManager_.flushFile(); });
+    taskManager_.setStop([this] { return probesInterrupted_.load() || state_.load() == DownloaderStopping; });
     try {
         scheduler_ = std::thread(&CDownloader::downloaderThread, this);
     } catch (const std::system_error& e) {
@@ -68,7 +69,7 @@ int CDownloader::downloadInit(bool cdn, std::string eventName)
         taskManager_.reset();
         return DownloadThreadsNotCreated;
     }
-    threadManager_.setContentLength(taskManager_.contentLength());
+    shareRemoteFile();
     busy_.store(false);
     return DownloadSuccess;
 }
@@ -86,6 +87,19 @@ int CDownloader::stopDownload()
     threadManager_.WakeWaiter();
     progressed_.set();
     return 1;
+}
+
+void CDownloader::interruptProbes()
+{
+    probesInterrupted_.store(true);
+}
+
+void CDownloader::shareRemoteFile()
+{
+    RemoteFile& remote = threadManager_.remote();
+    remote.length.store(taskManager_.contentLength());
+    remote.validator = taskManager_.validator();
+    remote.changed.store(false);
 }
 
 DownloadInfo CDownloader::info() const
@@ -185,6 +199,10 @@ void CDownloader::schedulePass(double* saveCounter)
     if (taskManager_.notAllDone() || threadManager_.HasBusyThread()) {
         busy_.store(true);
         collectPasses();
+        if (threadManager_.remote().changed.load()) {
+            if (!answerChangedFile()) return;
+            *saveCounter = 0;
+        }
         updateInfo();
         handOutTasks();
         threadManager_.WaitForWorker(SchedulerPassMs);
@@ -228,6 +246,35 @@ void CDownloader::handOutTasks()
         threadManager_.RunTask(task);
         handOutTick_ = now + handOutDelayMs(failedStreak_ - threadCount_);
     }
+}
+
+bool CDownloader::answerChangedFile()
+{
+    // The busy workers give up (the change reaches them too); none may write while the ranges go
+    // back to zero.
+    while (threadManager_.HasBusyThread()) {
+        threadManager_.WaitForWorker(SchedulerPassMs);
+        threadManager_.CollectFinished();
+    }
+    joinBackgroundSave();
+    // The bytes on disk belong to no single version: none of them counts any more.
+    const bool first = !startedAgain_;
+    startedAgain_ = true;
+    const bool probed = taskManager_.startAgain(first);
+    failedStreak_ = 0;
+    handOutTick_ = 0;
+    if (probed) {
+        LOG(INFO) << " The file changed on the server during the download: starting again from zero";
+        shareRemoteFile();
+        saveTaskFile();
+        return true;
+    }
+    LOG(INFO) << " [Error]: "
+              << (first ? "the file changed on the server and its new length is unknown"
+                        : "the file changed on the server a second time during the download");
+    state_.store(DownloaderStopping);
+    progressed_.set();
+    return false;
 }
 
 void CDownloader::stopPass()

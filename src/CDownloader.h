@@ -33,6 +33,9 @@ public:
     int downloadInit(bool cdn, std::string eventName);
     int startDownload();
     int stopDownload();
+    // Any thread, also while downloadInit runs: its length probes give up at once and no further
+    // one starts. The owner then stops the download as usual.
+    void interruptProbes();
     int updateInfo();
 
     int state() const { return state_.load(); }
@@ -54,6 +57,11 @@ private:
     void collectPasses();
     void handOutTasks();
     void stopPass();
+    // A worker met another version of the file on the server: the download starts again from zero,
+    // once; a second change ends it. True when it starts again.
+    bool answerChangedFile();
+    // The probe's length and version go to the workers.
+    void shareRemoteFile();
     void saveTaskFile();
     // Saves on a thread of its own, so the workers keep getting tasks meanwhile; false while the
     // previous save still runs.
@@ -79,4 +87,6 @@ private:
     // which nothing is handed out while every recent pass has failed.
     int failedStreak_ = 0;
     uint64_t handOutTick_ = 0;
+    std::atomic<bool> probesInterrupted_{false};
+    bool startedAgain_ = false;  // scheduler thread only
 };

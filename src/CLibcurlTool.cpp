@@ -24,6 +24,8 @@ constexpr long ProbeLowSpeedSeconds = 20;  // below one byte a second for this l
 constexpr long PostConnectTimeoutSeconds = 8;
 constexpr long PostTimeoutSeconds = 10;
 constexpr long MaxRedirects = 5;
+// A stopped transfer ends within this poll, even on a silent connection.
+constexpr int StopPollMs = 50;
 // Receive buffer of a ranged GET: large reads mean few callbacks and few writes per range.
 constexpr long RangeReceiveBuffer = 256 * 1024;
 
@@ -76,14 +78,48 @@ CLibcurlTool::CLibcurlTool() : curl_(nullptr), owned_(true)
     curl_ = curl_easy_init();
 }
 
-CLibcurlTool::CLibcurlTool(CURL* kept) : curl_(kept), owned_(false)
+CLibcurlTool::CLibcurlTool(CURL* kept, CURLM* keptMulti) : curl_(kept), owned_(false), multi_(keptMulti)
 {
     if (curl_) curl_easy_reset(curl_);
 }
 
 CLibcurlTool::~CLibcurlTool()
 {
+    if (ownsMulti_) curl_multi_cleanup(multi_);
     if (owned_ && curl_) curl_easy_cleanup(curl_);
+}
+
+CURLcode CLibcurlTool::perform()
+{
+    if (!multi_) {
+        multi_ = curl_multi_init();
+        ownsMulti_ = multi_ != nullptr;
+    }
+    if (!multi_ || curl_multi_add_handle(multi_, curl_) != CURLM_OK) return CURLE_FAILED_INIT;
+    CURLcode result = CURLE_OK;
+    for (;;) {
+        int running = 0;
+        if (curl_multi_perform(multi_, &running) != CURLM_OK) {
+            result = CURLE_FAILED_INIT;
+            break;
+        }
+        if (running == 0) {
+            int left = 0;
+            while (CURLMsg* message = curl_multi_info_read(multi_, &left))
+                if (message->msg == CURLMSG_DONE && message->easy_handle == curl_) result = message->data.result;
+            break;
+        }
+        if (stop_ && stop_()) {
+            result = CURLE_ABORTED_BY_CALLBACK;
+            break;
+        }
+        if (curl_multi_poll(multi_, nullptr, 0, StopPollMs, nullptr) != CURLM_OK) {
+            result = CURLE_FAILED_INIT;
+            break;
+        }
+    }
+    curl_multi_remove_handle(multi_, curl_);
+    return result;
 }
 
 CURLcode CLibcurlTool::httpRequest(const char* url, int64_t from, int64_t to, int headersOnly, std::string& out)
@@ -108,7 +144,7 @@ CURLcode CLibcurlTool::httpRequest(const char* url, int64_t from, int64_t to, in
         return verify;
     }
 
-    const CURLcode result = curl_easy_perform(curl_);
+    const CURLcode result = perform();
     const size_t bound = to > from ? static_cast<size_t>(to - from) : 0;
     out.assign(text, 0, std::min(bound, text.size()));
     if (result != CURLE_OK) figureError(result);
@@ -134,6 +170,10 @@ CURLcode CLibcurlTool::httpDownloadContent(const char* url, int64_t from, int64_
               << range;
 
     curl_slist* headers = curl_slist_append(nullptr, RangeUserAgent);
+    // The ranges must all come from the version the probe saw: another one answers with its whole body.
+    const std::string& validator = worker->transfer().validator;
+    if (!validator.empty())
+        if (curl_slist* more = curl_slist_append(headers, ("If-Range: " + validator).c_str())) headers = more;
     curl_easy_setopt(curl_, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(curl_, CURLOPT_URL, url);
     curl_easy_setopt(curl_, CURLOPT_NOSIGNAL, 1L);
@@ -154,6 +194,7 @@ CURLcode CLibcurlTool::httpDownloadContent(const char* url, int64_t from, int64_
     curl_easy_setopt(curl_, CURLOPT_XFERINFOFUNCTION, rangeProgressFunc);
     curl_easy_setopt(curl_, CURLOPT_XFERINFODATA, worker);
     curl_easy_setopt(curl_, CURLOPT_NOPROGRESS, 0L);
+    setStop([worker] { return worker->abandoning(); });
     const CURLcode verify = verifyPeers(curl_);
     if (verify != CURLE_OK) {
         figureError(verify);
@@ -161,7 +202,7 @@ CURLcode CLibcurlTool::httpDownloadContent(const char* url, int64_t from, int64_
         return verify;
     }
 
-    const CURLcode result = curl_easy_perform(curl_);
+    const CURLcode result = perform();
     curl_easy_setopt(curl_, CURLOPT_HTTPHEADER, nullptr);
     curl_slist_free_all(headers);
     if (result != CURLE_OK) figureError(result);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include <curl/curl.h>
@@ -12,15 +13,19 @@ class CDownloadThread;
 class CLibcurlTool {
 public:
     CLibcurlTool();
-    // Works on a handle the caller keeps (a download worker's): options start afresh, while live
-    // connections and TLS sessions of earlier transfers are kept for reuse.
-    explicit CLibcurlTool(CURL* kept);
+    // Works on handles the caller keeps (a download worker's): options start afresh, while live
+    // connections (held by the multi handle) and TLS sessions of earlier transfers are kept for reuse.
+    CLibcurlTool(CURL* kept, CURLM* keptMulti);
     ~CLibcurlTool();
     CLibcurlTool(const CLibcurlTool&) = delete;
     CLibcurlTool& operator=(const CLibcurlTool&) = delete;
 
     // libcurl's process-wide set-up, once, before any thread uses a handle.
     static void globalInit();
+
+    // A transfer gives up (CURLE_ABORTED_BY_CALLBACK) within a short poll once `stop` says so,
+    // whether or not the server sends anything.
+    void setStop(std::function<bool()> stop) { stop_ = std::move(stop); }
 
     // Headers only (headersOnly 1: the header blocks of every response on the redirect path) or the
     // body; at most (to - from) bytes of the collected text are kept in `out`.
@@ -37,8 +42,14 @@ public:
     static int figureError(CURLcode code);
 
 private:
+    // curl_easy_perform, with the stop looked at between polls.
+    CURLcode perform();
+
     CURL* curl_;
     bool owned_;
+    CURLM* multi_ = nullptr;
+    bool ownsMulti_ = false;
+    std::function<bool()> stop_;
 };
 
 // libcurl write callbacks: append to a std::string.

@@ -96,7 +96,12 @@ public:
             previousTick_ = info.tick;
             return false;
         }
-        if (b != previousBytes_) return false;
+        if (b < previousBytes_) {
+            // The download started again from zero (the file changed on the server).
+            previousBytes_ = b;
+            previousTick_ = info.tick;
+            return false;
+        }
         if (sinceStep >= NoSpeedEventMs && !noSpeedSent_) {
             CEventReporter::getInstance()->sendEventEx(0, "NoDownloadSpeed", false, 0, "", "", "DownloaderInfo00");
             noSpeedSent_ = true;
@@ -137,6 +142,34 @@ private:
 
 }  // namespace
 
+// The driver's downloader for the length of one call, so that a stop reaches its probes.
+class RunningDownloader {
+public:
+    RunningDownloader(CDownLoadImpl& driver, CDownloader& downloader) : driver_(driver)
+    {
+        std::lock_guard<std::mutex> lock(driver_.runningMutex_);
+        driver_.running_ = &downloader;
+        if (driver_.stopRequested_.load()) downloader.interruptProbes();
+    }
+    ~RunningDownloader()
+    {
+        std::lock_guard<std::mutex> lock(driver_.runningMutex_);
+        driver_.running_ = nullptr;
+    }
+    RunningDownloader(const RunningDownloader&) = delete;
+    RunningDownloader& operator=(const RunningDownloader&) = delete;
+
+private:
+    CDownLoadImpl& driver_;
+};
+
+void CDownLoadImpl::RequestStop()
+{
+    std::lock_guard<std::mutex> lock(runningMutex_);
+    stopRequested_.store(true);
+    if (running_) running_->interruptProbes();
+}
+
 int CDownLoadImpl::SuperDownloadFile(const wchar_t* url, const wchar_t* localPath, const wchar_t* /*third*/)
 {
     const std::string narrowUrl = FuntionImpl::WideToAnsi(url);
@@ -145,6 +178,7 @@ int CDownLoadImpl::SuperDownloadFile(const wchar_t* url, const wchar_t* localPat
     const bool cdn = FuntionImpl::IsCdnUrl(narrowUrl);
 
     CDownloader downloader(narrowUrl.c_str(), narrowPath.c_str(), taskFilePath.c_str(), DriverThreadCount);
+    const RunningDownloader running(*this, downloader);
     if (stopRequested_.load() || downloader.downloadInit(cdn, "Download") != DownloadSuccess)
         return stopWith(downloader, DownloadIncomplete);
     // The start tick comes first, so the scheduler's first update is a step of its own.

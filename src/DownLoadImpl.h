@@ -2,7 +2,10 @@
 #pragma once
 
 #include <atomic>
+#include <mutex>
 #include <string>
+
+class CDownloader;
 
 // Results of CDownLoadImpl::SuperDownloadFile.
 enum DownloadResult {
@@ -25,9 +28,12 @@ public:
     int checkMD5(std::wstring path, std::wstring md5, std::wstring md5Extra, std::wstring fourth);
 
     // Any thread: the running (or next) SuperDownloadFile stops in order, so that its task file
-    // describes what is on disk, and returns DownloadIncomplete.
-    void RequestStop() { stopRequested_.store(true); }
+    // describes what is on disk, and returns DownloadIncomplete; a length probe in progress gives up.
+    void RequestStop();
 
 private:
+    friend class RunningDownloader;
     std::atomic<bool> stopRequested_{false};
+    std::mutex runningMutex_;
+    CDownloader* running_ = nullptr;
 };

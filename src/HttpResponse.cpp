@@ -105,6 +105,14 @@ bool HeaderBlock::announcedLength(int64_t* length) const
     return false;
 }
 
+std::string HeaderBlock::validator() const
+{
+    const std::string* etag = field("ETag");
+    if (etag && !etag->empty() && etag->front() == '"') return *etag;
+    const std::string* date = field("Last-Modified");
+    return date ? *date : std::string();
+}
+
 std::vector<HeaderBlock> parseHeaderBlocks(const std::string& text)
 {
     std::vector<HeaderBlock> blocks;
@@ -131,6 +139,8 @@ void RangeResponse::addHeaderLine(const char* line, size_t length)
         status_ = statusOf(std::string(line, length));
         contentRange_.clear();
         contentLength_ = -1;
+        etag_.clear();
+        lastModified_.clear();
     } else if (startsWithNoCase(line, length, "content-range:")) {
         contentRange_ = headerValue(line, length, 14);
     } else if (startsWithNoCase(line, length, "content-length:")) {
@@ -138,7 +148,19 @@ void RangeResponse::addHeaderLine(const char* line, size_t length)
         char* end = nullptr;
         const long long parsed = std::strtoll(value.c_str(), &end, 10);
         contentLength_ = !value.empty() && end && *end == '\0' && parsed >= 0 ? parsed : -1;
+    } else if (startsWithNoCase(line, length, "etag:")) {
+        etag_ = headerValue(line, length, 5);
+    } else if (startsWithNoCase(line, length, "last-modified:")) {
+        lastModified_ = headerValue(line, length, 14);
     }
+}
+
+bool RangeResponse::fromOtherVersion(const std::string& validator) const
+{
+    if (validator.empty() || (status_ != 200 && status_ != 206)) return false;
+    // A strong ETag is quoted; anything else the probe kept is a date.
+    const std::string& named = validator.front() == '"' ? etag_ : lastModified_;
+    return !named.empty() && named != validator;
 }
 
 RangeResponse::Verdict RangeResponse::judge(int64_t first, int64_t last, int64_t total)

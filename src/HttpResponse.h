@@ -35,6 +35,9 @@ struct HeaderBlock {
     // The length of the file the response describes: the total of its Content-Range, else its
     // Content-Length (0 when not a number); false when it names none.
     bool announcedLength(int64_t* length) const;
+    // What names this version of the file for a conditional range request: the strong ETag, else
+    // the Last-Modified date; empty when the response has neither (a weak ETag cannot serve).
+    std::string validator() const;
 };
 
 // The header blocks of every response on a redirect path, in order.
@@ -52,6 +55,9 @@ public:
     // file of total bytes. Decided at the first call; later calls keep that verdict.
     Verdict judge(int64_t first, int64_t last, int64_t total);
     Verdict verdict() const { return verdict_; }
+    // Whether the answer names another version of the file than `validator` (as the length probe
+    // saw it); an answer that names none is not known to be another.
+    bool fromOtherVersion(const std::string& validator) const;
 
     long status() const { return status_; }
     const std::string& contentRange() const { return contentRange_; }
@@ -62,6 +68,8 @@ private:
     long status_ = 0;
     std::string contentRange_;
     int64_t contentLength_ = -1;  // -1: none, or not a number
+    std::string etag_;
+    std::string lastModified_;
     Verdict verdict_ = Verdict::Unchecked;
 };
 

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cctype>
 #include <condition_variable>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -41,7 +42,33 @@ struct Resource {
     HttpHandler handler;
     int status = 302;
     HttpHeaders extraHeaders;
+    bool etag = false;
+    bool lastModified = false;
 };
+
+// The version names of content: both change with the generation.
+std::string entityTag(const Resource& r)
+{
+    return "\"v" + std::to_string(r.seed + r.generation) + "\"";
+}
+
+std::string lastModifiedDate(const Resource& r)
+{
+    // Seconds into one Monday, so the weekday stays right.
+    const std::uint64_t v = (r.seed + r.generation) % 86400;
+    char text[64];
+    std::snprintf(text, sizeof text, "Mon, 01 Jan 2024 %02u:%02u:%02u GMT", static_cast<unsigned>(v / 3600),
+                  static_cast<unsigned>(v / 60 % 60), static_cast<unsigned>(v % 60));
+    return text;
+}
+
+// A missing If-Range holds; one that names no version of this content does not.
+bool ifRangeHolds(const HttpRequest& request, const Resource& r)
+{
+    if (!hasHeader(request.headers, "If-Range")) return true;
+    const std::string named = request.header("If-Range");
+    return (r.etag && named == entityTag(r)) || (r.lastModified && named == lastModifiedDate(r));
+}
 
 struct FaultEntry {
     HttpFault fault;
@@ -530,16 +557,19 @@ struct TestHttpServer::Impl {
 
         Plan plan;
         plan.headers = resource->extraHeaders;
+        if (resource->etag) plan.headers.emplace_back("ETag", entityTag(*resource));
+        if (resource->lastModified) plan.headers.emplace_back("Last-Modified", lastModifiedDate(*resource));
         if (!hasHeader(plan.headers, "Content-Type")) plan.headers.emplace_back("Content-Type", resource->contentType);
         if (!fault.ignoreRange) plan.headers.emplace_back("Accept-Ranges", "bytes");
 
         HttpByteRange range;
-        if (!fault.ignoreRange && hasHeader(request.headers, "Range"))
+        if (!fault.ignoreRange && hasHeader(request.headers, "Range") && ifRangeHolds(request, *resource))
             range = resolveByteRange(request.header("Range"), size);
         if (range.kind == HttpByteRange::Kind::Unsatisfiable) {
             Plan refused = pagePlan(416);
-            for (const auto& h : resource->extraHeaders)
-                if (!headerNameEquals(h.first, "Content-Type")) refused.headers.push_back(h);
+            for (const auto& h : plan.headers)
+                if (!headerNameEquals(h.first, "Content-Type") && !headerNameEquals(h.first, "Accept-Ranges"))
+                    refused.headers.push_back(h);
             refused.headers.emplace_back("Accept-Ranges", "bytes");
             refused.headers.emplace_back("Content-Range", "bytes */" + std::to_string(size));
             return refused;
@@ -759,6 +789,17 @@ std::uint64_t TestHttpServer::bumpGeneration(const std::string& path)
     ++changed->generation;
     it->second = changed;
     return changed->seed + changed->generation;
+}
+
+void TestHttpServer::setValidators(const std::string& path, bool etag, bool lastModified)
+{
+    std::lock_guard<std::mutex> lock(impl_->mutex);
+    auto it = impl_->resources.find(path);
+    if (it == impl_->resources.end()) return;
+    auto changed = std::make_shared<Resource>(*it->second);
+    changed->etag = etag;
+    changed->lastModified = lastModified;
+    it->second = changed;
 }
 
 std::uint64_t TestHttpServer::contentSeed(const std::string& path) const

@@ -119,9 +119,14 @@ public:
     void addRedirectChain(const std::string& path, int hops, const std::string& finalLocation, int status = 302);
     void remove(const std::string& path);
 
-    // Content changed between runs: the generated resource at path now serves other bytes.
-    // Returns the seed it serves from now on (what generatedByte needs); 0 when path is not generated.
+    // Content changed (between runs, or during one): the generated resource at path now serves other
+    // bytes of the same length. Returns the seed it serves from now on (what generatedByte needs); 0
+    // when path is not generated.
     std::uint64_t bumpGeneration(const std::string& path);
+    // The content at path names its version: an ETag and a Last-Modified date (as asked) that change
+    // with bumpGeneration. A ranged GET whose If-Range names another version (or any version, when
+    // the content names none) gets the whole body with 200, as HTTP has it.
+    void setValidators(const std::string& path, bool etag, bool lastModified);
     std::uint64_t contentSeed(const std::string& path) const;
 
     // Faults, per path (any path, also redirects and handlers). setFault restarts the onlyFirstRequests count.

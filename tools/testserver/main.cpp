@@ -44,6 +44,12 @@ const char Usage[] =
     "  --fault PATH:FAULTS    FAULTS is a comma list of: status=CODE, ignore-range, range-200,\n"
     "                         wrong-range, stall-before=MS|stop, stall-after=MS|stop, drop-after=N,\n"
     "                         short, throttle=RATE, lowercase, no-length, first=K\n"
+    "  --validators PATH=etag|date|both\n"
+    "                         the content at PATH names its version (ETag, Last-Modified); a ranged GET\n"
+    "                         whose If-Range names another gets the whole body\n"
+    "  --replace-after PATH=BYTES\n"
+    "                         the generated content at PATH is replaced by another of the same length\n"
+    "                         once BYTES of its body have gone out (once)\n"
     "  --quiet                do not log requests\n";
 
 bool parseSize(const std::string& text, std::uint64_t& out)
@@ -166,6 +172,8 @@ int main(int argc, char** argv)
     };
     std::vector<Generated> generated;
     std::map<std::string, HttpFault> faults;
+    std::map<std::string, std::pair<bool, bool>> validators;  // path: ETag, Last-Modified
+    std::map<std::string, std::uint64_t> replaceAfter;        // path: body bytes before the swap
 
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -200,6 +208,17 @@ int main(int argc, char** argv)
                 (colon != std::string::npos && !parseSize(v.substr(colon + 1), g.seed)))
                 return fail("bad --generated " + v);
             generated.push_back(g);
+        } else if (arg == "--validators" && value(v)) {
+            const std::size_t eq = v.find('=');
+            const std::string which = eq == std::string::npos ? std::string() : v.substr(eq + 1);
+            if (eq == std::string::npos || v[0] != '/' || (which != "etag" && which != "date" && which != "both"))
+                return fail("bad --validators " + v);
+            validators[v.substr(0, eq)] = {which != "date", which != "etag"};
+        } else if (arg == "--replace-after" && value(v)) {
+            const std::size_t eq = v.find('=');
+            if (eq == std::string::npos || v[0] != '/' || !parseSize(v.substr(eq + 1), n))
+                return fail("bad --replace-after " + v);
+            replaceAfter[v.substr(0, eq)] = n;
         } else if (arg == "--fault" && value(v)) {
             const std::size_t colon = v.find(':');
             HttpFault fault;
@@ -239,6 +258,7 @@ int main(int argc, char** argv)
         server.addGenerated(g.path, g.size, g.seed);
         paths.push_back(g.path);
     }
+    for (const auto& v : validators) server.setValidators(v.first, v.second.first, v.second.second);
     for (const auto& p : paths) faults.emplace(p, HttpFault());
     for (auto& f : faults) {
         if (throttle != 0 && f.second.throttleBytesPerSecond == 0) f.second.throttleBytesPerSecond = throttle;
@@ -246,16 +266,25 @@ int main(int argc, char** argv)
     }
 
     std::mutex out;
-    if (!quiet) {
-        server.setRequestLogger([&out](const testsupport::HttpRecord& r) {
+    std::map<std::string, std::uint64_t> sent;
+    if (!quiet || !replaceAfter.empty())
+        server.setRequestLogger([&](const testsupport::HttpRecord& r) {
             std::lock_guard<std::mutex> lock(out);
-            std::printf("%s %s %d sent=%llu conn=%llu%s%s%s%s\n", r.method.c_str(), r.target.c_str(), r.status,
-                        static_cast<unsigned long long>(r.bodyBytesSent),
-                        static_cast<unsigned long long>(r.connectionId), r.hasRange ? " range=" : "", r.range.c_str(),
-                        r.faulted ? " fault" : "", r.complete ? "" : " incomplete");
-            std::fflush(stdout);
+            const auto swap = replaceAfter.find(r.path);
+            if (swap != replaceAfter.end() && (sent[r.path] += r.bodyBytesSent) >= swap->second) {
+                const std::uint64_t seed = server.bumpGeneration(r.path);
+                replaceAfter.erase(swap);
+                if (!quiet)
+                    std::printf("replaced %s: seed %llu\n", r.path.c_str(), static_cast<unsigned long long>(seed));
+            }
+            if (!quiet) {
+                std::printf("%s %s %d sent=%llu conn=%llu%s%s%s%s\n", r.method.c_str(), r.target.c_str(), r.status,
+                            static_cast<unsigned long long>(r.bodyBytesSent),
+                            static_cast<unsigned long long>(r.connectionId), r.hasRange ? " range=" : "",
+                            r.range.c_str(), r.faulted ? " fault" : "", r.complete ? "" : " incomplete");
+                std::fflush(stdout);
+            }
         });
-    }
 
     std::signal(SIGINT, onSignal);
     std::signal(SIGTERM, onSignal);

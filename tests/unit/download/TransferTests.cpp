@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <future>
 #include <mutex>
 #include <string>
 
@@ -45,6 +46,35 @@ TEST(Transfers, HeaderRequestKeepsTheHeadersOfEveryHopInOrder)
     const size_t second = headers.find("Location: /end");
     const size_t last = headers.find("Content-Length: 4242");
     EXPECT_TRUE(first < second && second < last) << headers;
+}
+
+// The page fetch and the header check of a silent server end once their stop says so.
+TEST(Transfers, GiveUpOnASilentServerOnceStopped)
+{
+    TestHttpServer server;
+    ASSERT_TRUE(server.start());
+    server.addGenerated("/page", 100, 1);
+    testsupport::HttpFault silent;
+    silent.stallBeforeHeaders = testsupport::HttpFault::UntilStop;
+    server.setFault("/page", silent);
+    for (const bool headersOnly : {true, false}) {
+        SCOPED_TRACE(headersOnly ? "header check" : "page fetch");
+        server.clearRequests();
+        std::atomic<bool> stop{false};
+        CLibcurlTool tool;
+        tool.setStop([&stop] { return stop.load(); });
+        auto request = std::async(std::launch::async, [&] {
+            std::string text;
+            return headersOnly ? tool.getHeader(server.url("/page").c_str(), text)
+                               : tool.getContent(server.url("/page").c_str(), 0, 1000, text);
+        });
+        ASSERT_TRUE(server.waitForRequests(1, std::chrono::seconds(10)));
+        stop = true;
+        const bool ended = request.wait_for(std::chrono::seconds(1)) == std::future_status::ready;
+        EXPECT_TRUE(ended);
+        if (!ended) server.stop();
+        EXPECT_EQ(request.get(), CURLE_ABORTED_BY_CALLBACK);
+    }
 }
 
 TEST(Transfers, BodyFetchKeepsAtMostTheBytesAskedFor)
@@ -110,12 +140,13 @@ int64_t rangedGet(const std::string& url, int64_t length, const std::string& out
     if (!file) return -1;
     std::mutex writeMutex;
     AutoResetEvent finished;
-    const std::atomic<int64_t> contentLength{length};
+    RemoteFile remote;
+    remote.length.store(length);
     Task task;
     task.RemotePath = url;
     task.EndPos = length;  // the last range holds the content length itself
     {
-        CDownloadThread worker(&writeMutex, &finished, file, &contentLength);
+        CDownloadThread worker(&writeMutex, &finished, file, &remote);
         worker.SetTask(&task);
         worker.Run();
     }
