@@ -241,11 +241,9 @@ void CDownloader::stopPass()
         updateInfo();
         if (threadManager_.HasBusyThread()) threadManager_.WaitForWorker(SchedulerPassMs);
     }
-    joinBackgroundSave();
     if (!taskManager_.allDone()) {
         LOG(INFO) << " Stopping Download,"
                   << "Mission Failed";
-        saveTaskFile();
     } else if (taskManager_.taskCount() > 0 && !threadManager_.cutFile(taskManager_.contentLength())) {
         LOG(INFO) << " [Error]: "
                   << "download not cut to its length " << taskManager_.contentLength();
@@ -254,7 +252,10 @@ void CDownloader::stopPass()
     updateInfo();
     LOG(INFO) << " Stopping Download,"
               << "Update DownloadInfo";
+    // The one save of the stop. A background save still syncing is not waited for first: this save
+    // supersedes it, so it writes no task file of its own.
     saveTaskFile();
+    joinBackgroundSave();
     LOG(INFO) << " Download Stopped\xA3\xA1";
     progressed_.set();
 }
