@@ -13,6 +13,7 @@
 
 #include "src/CThread.h"
 #include "src/HttpResponse.h"
+#include "platform/errors.h"
 
 // What one ranged GET has asked for, seen and written.
 struct RangeTransfer {
@@ -28,9 +29,10 @@ struct RangeTransfer {
 
 class CDownloadThread : public CThread {
 public:
-    // `file` and `contentLength` belong to the pool's manager and outlive the worker.
+    // `file`, `contentLength` and `writeError` belong to the pool's manager and outlive the worker;
+    // the first failed write to the file leaves its system error in `writeError`.
     CDownloadThread(std::mutex* writeMutex, AutoResetEvent* runFinished, FILE* file,
-                    const std::atomic<int64_t>* contentLength);
+                    const std::atomic<int64_t>* contentLength, std::atomic<platform::Win32Error>* writeError);
     ~CDownloadThread() override;
 
     int Run() override;
@@ -51,6 +53,7 @@ public:
 private:
     FILE* file_;
     const std::atomic<int64_t>* contentLength_;
+    std::atomic<platform::Win32Error>* writeError_;
     RangeTransfer transfer_;
     std::vector<char> received_;
     uint64_t receivedSince_ = 0;

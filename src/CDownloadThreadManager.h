@@ -26,6 +26,8 @@ public:
     bool flushFile();
     // The output file ends at `length` (a resumed file may hold bytes beyond it).
     bool cutFile(int64_t length);
+    // The system error of the first write to the output file that failed; Success while none has.
+    platform::Win32Error writeError() const { return writeError_.load(); }
 
 private:
     std::wstring widePath() const;
@@ -33,4 +35,5 @@ private:
     std::string localPath_;
     platform::UniqueFile file_;
     std::atomic<int64_t> contentLength_{0};
+    std::atomic<platform::Win32Error> writeError_{platform::err::Success};
 };

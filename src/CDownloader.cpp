@@ -25,6 +25,16 @@ uint64_t handOutDelayMs(int failuresBeyondPool)
     return std::min(delay, LongestHandOutDelayMs);
 }
 
+const char* writeErrorText(platform::Win32Error error)
+{
+    switch (error) {
+    case platform::err::DiskFull: return "there is not enough space on the disk";
+    case platform::err::AccessDenied: return "access is denied";
+    case platform::err::IoDevice: return "the device could not carry out the write";
+    default: return "the write failed";
+    }
+}
+
 }  // namespace
 
 CDownloader::CDownloader(const char* url, const char* localPath, const char* taskFilePath, int threadCount)
@@ -186,6 +196,7 @@ void CDownloader::schedulePass(double* saveCounter)
         busy_.store(true);
         collectPasses();
         updateInfo();
+        if (endOnWriteError()) return;
         handOutTasks();
         threadManager_.WaitForWorker(SchedulerPassMs);
     } else {
@@ -209,6 +220,19 @@ void CDownloader::collectPasses()
     if (outcomes.failed > 0 && failedStreak_ >= threadCount_)
         handOutTick_ =
             std::max(handOutTick_, platform::clock().tickCount() + handOutDelayMs(failedStreak_ - threadCount_));
+}
+
+bool CDownloader::endOnWriteError()
+{
+    const platform::Win32Error error = threadManager_.writeError();
+    if (error == platform::err::Success) return false;
+    LOG(INFO) << " [Error]: "
+              << "download file not written: system error " << error << " (" << writeErrorText(error)
+              << "), the download ends: " << localPath_;
+    writeError_.store(error);
+    state_.store(DownloaderStopping);
+    progressed_.set();
+    return true;
 }
 
 void CDownloader::handOutTasks()

@@ -111,11 +111,12 @@ int64_t rangedGet(const std::string& url, int64_t length, const std::string& out
     std::mutex writeMutex;
     AutoResetEvent finished;
     const std::atomic<int64_t> contentLength{length};
+    std::atomic<platform::Win32Error> writeError{platform::err::Success};
     Task task;
     task.RemotePath = url;
     task.EndPos = length;  // the last range holds the content length itself
     {
-        CDownloadThread worker(&writeMutex, &finished, file, &contentLength);
+        CDownloadThread worker(&writeMutex, &finished, file, &contentLength, &writeError);
         worker.SetTask(&task);
         worker.Run();
     }
