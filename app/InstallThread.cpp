@@ -340,6 +340,7 @@ private:
         int box = UrlFail;
         if (result == DownloadNetworkDown) box = InternetFail;
         if (result == DownloadStalled || result == DownloadCdnRequestCap) box = InternetTimeout;
+        if (result == DownloadWriteFailed) box = NoEnoughSpace;
         if (result == DownloadCdnRequestCap) window_.IncreaseRequestTooMuchTimes();
         ShowMessageBox(box);
         ShowFailedPanel();

@@ -449,9 +449,17 @@ int CDownloadTaskManager::readTaskFile()
     return 1;
 }
 
+// A save begun after this one writes the task file (positions only grow): this one's sync and
+// write would cost time for nothing.
+bool CDownloadTaskManager::overtaken(uint64_t save) const
+{
+    return savesBegun_.load() != save;
+}
+
 int CDownloadTaskManager::saveTaskFile()
 {
     if (tasks().empty()) return 1;
+    const uint64_t save = savesBegun_.fetch_add(1) + 1;
 
     tinyxml2::XMLDocument doc;
     tinyxml2::XMLElement* root = doc.NewElement("TaskInfo");
@@ -474,12 +482,15 @@ int CDownloadTaskManager::saveTaskFile()
     tinyxml2::XMLPrinter printer;
     doc.Print(&printer);
 
+    if (overtaken(save)) return 1;
     // The positions above were taken first: every byte they count is on the disk once this returns.
     if (flushData_ && !flushData_()) {
         LOG(INFO) << " [Error]: "
                   << "download data not flushed, task file kept as it was";
         return 1;
     }
+    std::lock_guard<std::mutex> lock(writeMutex_);
+    if (overtaken(save)) return 1;
     if (!writeFileAtomically(widen(taskFilePath_), std::string(printer.CStr(), printer.CStrSize() - 1)))
         LOG(INFO) << " [Error]: "
                   << "task file not saved: " << taskFilePath_;

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -49,7 +50,8 @@ public:
     int checkDownloadTask();
     int readTaskFile();
     // Writes the task file beside itself and renames it over the old one, after the data it
-    // describes is on the disk. A manager without tasks leaves an existing file alone.
+    // describes is on the disk. A manager without tasks leaves an existing file alone. Saves may
+    // overlap: one that a later save has overtaken while it synced writes nothing.
     int saveTaskFile();
     int taskFileExists();
     int reset();
@@ -86,6 +88,7 @@ private:
     // the download's volume; logs why not.
     bool lengthFits(int64_t length);
     void sendCdnStatusEvents(const std::string& headerText);
+    bool overtaken(uint64_t save) const;
 
     std::string taskFilePath_;
     std::string url_;
@@ -96,5 +99,8 @@ private:
     std::atomic<int64_t> downloadTime_{0};
     std::function<bool()> flushData_;
     std::function<bool()> stop_;
+    // The saves begun so far, and the lock held while the task file is written.
+    std::atomic<uint64_t> savesBegun_{0};
+    std::mutex writeMutex_;
     bool numbersRead_ = true;
 };

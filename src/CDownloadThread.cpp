@@ -24,10 +24,12 @@ int64_t storedPosition(const Task& task, int64_t next, int64_t limit)
 
 }  // namespace
 
-CDownloadThread::CDownloadThread(std::mutex* writeMutex, AutoResetEvent* runFinished, FILE* file, RemoteFile* remote)
+CDownloadThread::CDownloadThread(std::mutex* writeMutex, AutoResetEvent* runFinished, FILE* file, RemoteFile* remote,
+                                 std::atomic<platform::Win32Error>* writeError)
     : CThread(writeMutex, runFinished),
       file_(file),
-      remote_(remote)
+      remote_(remote),
+      writeError_(writeError)
 {
     CLibcurlTool::globalInit();
     curl_.reset(curl_easy_init());
@@ -128,11 +130,15 @@ bool CDownloadThread::flushReceived()
     Task* task = currentTask();
     size_t written = 0;
     if (!received_.empty()) {
+        platform::Win32Error error = platform::err::Success;
         std::lock_guard<std::mutex> lock(*writeMutex());
         if (platform::fileSystem().seek(file_, static_cast<uint64_t>(t.written)))
-            written = std::fwrite(received_.data(), 1, received_.size(), file_);
+            written = platform::fileSystem().write(file_, received_.data(), received_.size(), &error);
         t.written += static_cast<int64_t>(written);
         task->DownloadedPos.store(storedPosition(*task, t.written, t.limit));
+        // The first error is the one to report; asking again would only fail again.
+        platform::Win32Error none = platform::err::Success;
+        if (error != platform::err::Success) writeError_->compare_exchange_strong(none, error);
     }
     const bool complete = written == received_.size();
     // After a short write the rest is dropped, and later bytes would follow what is in the file.

@@ -14,6 +14,7 @@
 #include "src/CThread.h"
 #include "src/HttpResponse.h"
 #include "src/RemoteFile.h"
+#include "platform/errors.h"
 
 // What one ranged GET has asked for, seen and written.
 struct RangeTransfer {
@@ -30,8 +31,10 @@ struct RangeTransfer {
 
 class CDownloadThread : public CThread {
 public:
-    // `file` and `remote` belong to the pool's manager and outlive the worker.
-    CDownloadThread(std::mutex* writeMutex, AutoResetEvent* runFinished, FILE* file, RemoteFile* remote);
+    // `file`, `remote` and `writeError` belong to the pool's manager and outlive the worker;
+    // the first failed write to the file leaves its system error in `writeError`.
+    CDownloadThread(std::mutex* writeMutex, AutoResetEvent* runFinished, FILE* file, RemoteFile* remote,
+                    std::atomic<platform::Win32Error>* writeError);
     ~CDownloadThread() override;
 
     int Run() override;
@@ -54,6 +57,7 @@ public:
 private:
     FILE* file_;
     RemoteFile* remote_;
+    std::atomic<platform::Win32Error>* writeError_;
     RangeTransfer transfer_;
     std::vector<char> received_;
     uint64_t receivedSince_ = 0;

@@ -46,7 +46,8 @@ int CDownloadThreadManager::CreateThreads(int count)
 
     std::vector<std::unique_ptr<CThread>> workers;
     for (int i = 0; i < count; ++i)
-        workers.push_back(std::make_unique<CDownloadThread>(writeMutex(), runFinished(), file_.get(), &remote_));
+        workers.push_back(
+            std::make_unique<CDownloadThread>(writeMutex(), runFinished(), file_.get(), &remote_, &writeError_));
     return AddStartedThreads(std::move(workers));
 }
 

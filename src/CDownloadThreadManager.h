@@ -29,6 +29,8 @@ public:
     bool flushFile();
     // The output file ends at `length` (a resumed file may hold bytes beyond it).
     bool cutFile(int64_t length);
+    // The system error of the first write to the output file that failed; Success while none has.
+    platform::Win32Error writeError() const { return writeError_.load(); }
 
 private:
     std::wstring widePath() const;
@@ -36,4 +38,5 @@ private:
     std::string localPath_;
     platform::UniqueFile file_;
     RemoteFile remote_;
+    std::atomic<platform::Win32Error> writeError_{platform::err::Success};
 };

@@ -25,6 +25,16 @@ uint64_t handOutDelayMs(int failuresBeyondPool)
     return std::min(delay, LongestHandOutDelayMs);
 }
 
+const char* writeErrorText(platform::Win32Error error)
+{
+    switch (error) {
+    case platform::err::DiskFull: return "there is not enough space on the disk";
+    case platform::err::AccessDenied: return "access is denied";
+    case platform::err::IoDevice: return "the device could not carry out the write";
+    default: return "the write failed";
+    }
+}
+
 }  // namespace
 
 CDownloader::CDownloader(const char* url, const char* localPath, const char* taskFilePath, int threadCount)
@@ -204,6 +214,7 @@ void CDownloader::schedulePass(double* saveCounter)
             *saveCounter = 0;
         }
         updateInfo();
+        if (endOnWriteError()) return;
         handOutTasks();
         threadManager_.WaitForWorker(SchedulerPassMs);
     } else {
@@ -227,6 +238,19 @@ void CDownloader::collectPasses()
     if (outcomes.failed > 0 && failedStreak_ >= threadCount_)
         handOutTick_ =
             std::max(handOutTick_, platform::clock().tickCount() + handOutDelayMs(failedStreak_ - threadCount_));
+}
+
+bool CDownloader::endOnWriteError()
+{
+    const platform::Win32Error error = threadManager_.writeError();
+    if (error == platform::err::Success) return false;
+    LOG(INFO) << " [Error]: "
+              << "download file not written: system error " << error << " (" << writeErrorText(error)
+              << "), the download ends: " << localPath_;
+    writeError_.store(error);
+    state_.store(DownloaderStopping);
+    progressed_.set();
+    return true;
 }
 
 void CDownloader::handOutTasks()
@@ -288,11 +312,9 @@ void CDownloader::stopPass()
         updateInfo();
         if (threadManager_.HasBusyThread()) threadManager_.WaitForWorker(SchedulerPassMs);
     }
-    joinBackgroundSave();
     if (!taskManager_.allDone()) {
         LOG(INFO) << " Stopping Download,"
                   << "Mission Failed";
-        saveTaskFile();
     } else if (taskManager_.taskCount() > 0 && !threadManager_.cutFile(taskManager_.contentLength())) {
         LOG(INFO) << " [Error]: "
                   << "download not cut to its length " << taskManager_.contentLength();
@@ -301,7 +323,10 @@ void CDownloader::stopPass()
     updateInfo();
     LOG(INFO) << " Stopping Download,"
               << "Update DownloadInfo";
+    // The one save of the stop. A background save still syncing is not waited for first: this save
+    // supersedes it, so it writes no task file of its own.
     saveTaskFile();
+    joinBackgroundSave();
     LOG(INFO) << " Download Stopped\xA3\xA1";
     progressed_.set();
 }

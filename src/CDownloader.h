@@ -42,6 +42,9 @@ public:
     // Whether this run had anything to fetch.
     bool busy() const { return busy_.load(); }
     DownloadInfo info() const;
+    // The system error of a write to the download file that failed and ended the download;
+    // Success otherwise.
+    platform::Win32Error writeError() const { return writeError_.load(); }
     int64_t contentLength() const { return taskManager_.contentLength(); }
     int taskCount() const { return taskManager_.taskCount(); }
     // Waits for the scheduler thread to end (the owner's wait on its handle).
@@ -56,6 +59,9 @@ private:
     // Collects the finished runs and puts their unfinished tasks back; counts the passes that failed.
     void collectPasses();
     void handOutTasks();
+    // A write to the download file failed (a full disk, a lost volume): retrying only fails again,
+    // so the download ends now; true when it does.
+    bool endOnWriteError();
     void stopPass();
     // A worker met another version of the file on the server: the download starts again from zero,
     // once; a second change ends it. True when it starts again.
@@ -75,6 +81,7 @@ private:
     std::atomic<int> state_{DownloaderMade};
     std::thread scheduler_;
     std::atomic<bool> busy_{false};
+    std::atomic<platform::Win32Error> writeError_{platform::err::Success};
     mutable std::mutex infoMutex_;
     DownloadInfo info_;
     CDownloadTaskManager taskManager_;

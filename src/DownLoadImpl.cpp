@@ -116,11 +116,13 @@ public:
         return true;
     }
 
-    // The scheduler found every task done: the file is complete, or it fell short.
+    // The scheduler found every task done, or ended on a write to the file that failed: the file is
+    // complete, or it fell short.
     int finish()
     {
         downloader_.waitScheduler();
         downloader_.updateInfo();
+        if (downloader_.writeError() != platform::err::Success) return DownloadWriteFailed;
         const int64_t length = downloader_.contentLength();
         if (downloader_.info().downloadedBytes < length) return DownloadIncomplete;
         if (!downloader_.busy()) {

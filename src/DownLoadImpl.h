@@ -9,11 +9,12 @@ class CDownloader;
 
 // Results of CDownLoadImpl::SuperDownloadFile.
 enum DownloadResult {
-    DownloadComplete = 1,       // downloaded now, or already complete from the task file
-    DownloadIncomplete = -1,    // not started, or stopped short of the content length
-    DownloadNetworkDown = -2,   // the network is not alive
-    DownloadStalled = -3,       // no progress for 30 s
-    DownloadCdnRequestCap = -4  // on a CDN URL, more than three requests per task
+    DownloadComplete = 1,        // downloaded now, or already complete from the task file
+    DownloadIncomplete = -1,     // not started, or stopped short of the content length
+    DownloadNetworkDown = -2,    // the network is not alive
+    DownloadStalled = -3,        // no progress for 30 s
+    DownloadCdnRequestCap = -4,  // on a CDN URL, more than three requests per task
+    DownloadWriteFailed = -5     // the download file could not be written (a full disk)
 };
 
 class CDownLoadImpl {

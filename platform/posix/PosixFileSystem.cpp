@@ -272,6 +272,14 @@ public:
         return file != nullptr && std::fflush(file) == 0 && fsync(fileno(file)) == 0;
     }
 
+    size_t write(FILE* file, const void* data, size_t size, Win32Error* error) override
+    {
+        errno = 0;
+        const size_t written = file != nullptr ? std::fwrite(data, 1, size, file) : 0;
+        if (written < size) *error = errno == EIO ? err::IoDevice : errno != 0 ? errorOf(errno) : err::WriteFault;
+        return written;
+    }
+
     bool truncate(FILE* file, uint64_t length) override
     {
         if (file == nullptr || length > static_cast<uint64_t>(INT64_MAX) || std::fflush(file) != 0) {

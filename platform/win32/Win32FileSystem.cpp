@@ -2,8 +2,10 @@
 #include <windows.h>
 #include <shlobj.h>
 
+#include <errno.h>
 #include <io.h>
 #include <stdio.h>
+#include <stdlib.h>
 
 #include "platform/codepage.h"
 #include "platform/files.h"
@@ -94,6 +96,19 @@ public:
         if (std::fflush(file) != 0) return false;
         HANDLE h = reinterpret_cast<HANDLE>(::_get_osfhandle(::_fileno(file)));
         return h != INVALID_HANDLE_VALUE && ::FlushFileBuffers(h) != FALSE;
+    }
+
+    size_t write(FILE* file, const void* data, size_t size, Win32Error* error) override
+    {
+        // The run-time keeps the system's own code of a failed WriteFile beside errno.
+        _doserrno = 0;
+        errno = 0;
+        const size_t written = file != nullptr ? std::fwrite(data, 1, size, file) : 0;
+        if (written < size) {
+            const unsigned long system = _doserrno;
+            *error = system != 0 ? system : errno == ENOSPC ? err::DiskFull : err::WriteFault;
+        }
+        return written;
     }
 
     bool truncate(FILE* file, uint64_t length) override

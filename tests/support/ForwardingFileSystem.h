@@ -34,6 +34,10 @@ public:
     }
     FILE* openFile(const std::wstring& path, const char* mode) override { return real_.openFile(path, mode); }
     bool flushToDisk(FILE* file) override { return real_.flushToDisk(file); }
+    size_t write(FILE* file, const void* data, size_t size, platform::Win32Error* error) override
+    {
+        return real_.write(file, data, size, error);
+    }
     bool truncate(FILE* file, uint64_t length) override { return real_.truncate(file, length); }
     bool seek(FILE* file, uint64_t offset) override { return real_.seek(file, offset); }
     bool tell(FILE* file, uint64_t* offset) override { return real_.tell(file, offset); }

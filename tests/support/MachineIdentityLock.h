@@ -14,6 +14,7 @@ public:
 
 private:
     void* mutex_ = nullptr;
+    bool owned_ = false;
 };
 
 }  // namespace testsupport

@@ -18,6 +18,7 @@ constexpr Win32Error NotEnoughMemory = 8;
 constexpr Win32Error BadFormat = 11;
 constexpr Win32Error InvalidData = 13;
 constexpr Win32Error NotReady = 21;
+constexpr Win32Error WriteFault = 29;
 constexpr Win32Error SharingViolation = 32;
 constexpr Win32Error NotSupported = 50;
 constexpr Win32Error FileExists = 80;
@@ -38,6 +39,7 @@ constexpr Win32Error ServiceRequestTimeout = 1053;
 constexpr Win32Error ServiceCannotAcceptCtrl = 1061;
 constexpr Win32Error ServiceNotActive = 1062;
 constexpr Win32Error ServiceDoesNotExist = 1060;
+constexpr Win32Error IoDevice = 1117;
 constexpr Win32Error Cancelled = 1223;
 constexpr Win32Error NotFound = 1168;
 }  // namespace err

@@ -39,6 +39,9 @@ public:
     virtual FILE* openFile(const std::wstring& path, const char* mode) = 0;
     // Flushes the stream's buffers to the disk (fflush + fsync/FlushFileBuffers).
     virtual bool flushToDisk(FILE* file) = 0;
+    // fwrite of `size` bytes; returns the bytes written. A short write sets `error` to the system's
+    // reason (DiskFull for a full volume or quota), never to Success.
+    virtual size_t write(FILE* file, const void* data, size_t size, Win32Error* error) = 0;
     // Sets the stream's file length (ftruncate/SetEndOfFile); 64-bit.
     virtual bool truncate(FILE* file, uint64_t length) = 0;
     // 64-bit seek and tell on a stream.

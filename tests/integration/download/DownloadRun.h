@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <fstream>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -10,8 +11,10 @@
 #include <thread>
 #include <vector>
 
+#include "src/CDownloadTaskManager.h"
 #include "src/CDownloader.h"
 #include "src/IDownloadProgressSink.h"
+#include "HttpGeneratedContent.h"
 
 namespace dltest {
 
@@ -47,6 +50,38 @@ inline RunResult runDownloader(const std::string& url, const std::string& local,
     result.contentLength = downloader.contentLength();
     result.requests = downloader.info().totalRequests;
     return result;
+}
+
+// Checks the task file beside `local` against the generated file of `seed` and `size`: every byte
+// it counts as downloaded must be in the file at `hostFile`. Returns "" when all hold (and how many
+// bytes it counts), else the first task whose claim does not.
+inline std::string taskFileClaimsDiffer(const std::string& local, const std::string& hostFile, uint64_t seed,
+                                        int64_t size, int64_t* counted = nullptr)
+{
+    CDownloadTaskManager saved("", local.c_str(), (local + ".xml").c_str());
+    saved.readTaskFile();
+    std::ifstream data(hostFile, std::ios::binary);
+    std::string piece;
+    int64_t total = 0;
+    for (const auto& t : saved.tasks()) {
+        const int64_t pos = t->DownloadedPos.load();
+        // A finished range holds EndPos inclusive, but the last one ends at the content length.
+        const int64_t end = pos == t->EndPos ? (t->EndPos == size ? t->EndPos : t->EndPos + 1) : pos;
+        if (t->TaskStatus.load() == TaskStatusDone && pos != t->EndPos)
+            return "task " + std::to_string(t->TaskId) + " done short of its end";
+        if (end <= t->StartPos) continue;
+        total += end - t->StartPos;
+        piece.assign(static_cast<size_t>(end - t->StartPos), '\0');
+        data.clear();
+        data.seekg(t->StartPos);
+        if (!data.read(&piece[0], static_cast<std::streamsize>(piece.size())))
+            return "task " + std::to_string(t->TaskId) + " counts bytes beyond the file";
+        if (testsupport::firstGeneratedMismatch(seed, static_cast<uint64_t>(t->StartPos), piece.data(), piece.size()) !=
+            -1)
+            return "task " + std::to_string(t->TaskId) + " counts bytes that are not the server's";
+    }
+    if (counted) *counted = total;
+    return "";
 }
 
 class ProgressRecorder : public IDownloadProgressSink {

@@ -9,7 +9,9 @@
 #include "src/DownLoadImpl.h"
 #include "DownloadRun.h"
 #include "DownloadTestWorld.h"
+#include "FillingDisk.h"
 #include "TestHttpServer.h"
+#include "platform/service.h"
 
 using dltest::differenceFromGenerated;
 using dltest::LogCapture;
@@ -91,6 +93,35 @@ TEST_F(Driver, CompletesPublishesProgressAndReportsTheSpeed)
     EXPECT_EQ(once[0].total, static_cast<int64_t>(Size));
     dltest::flushEvents();
     EXPECT_EQ(dltest::eventCount("DownloadSpeed", "Server"), speedEvents);
+}
+
+TEST_F(Driver, EndsAtOnceWhenTheDiskIsFullKeepingTheTaskFileTrue)
+{
+    constexpr uint64_t Size = 8 * MiB + 5;
+    constexpr uint64_t Seed = 13;
+    constexpr uint64_t Room = 3 * MiB + 100;
+    server.addGenerated("/full.bin", Size, Seed);
+    testsupport::FillingDisk disk(Room);
+    LogCapture log;
+    int result = 0;
+    {
+        platform::ScopedService<platform::FileSystem> scoped(disk);
+        result = drive("/full.bin", L"full.bin");
+    }
+    // Not the network's 30 s stall: the download ends on the first refused write, naming its error.
+    EXPECT_EQ(result, DownloadWriteFailed);
+    EXPECT_GT(disk.refused(), 0);
+    EXPECT_TRUE(log.contains("system error 112 (there is not enough space on the disk)"));
+    // The task file counts only bytes that reached the disk, so the next run resumes from there.
+    int64_t counted = 0;
+    EXPECT_EQ(dltest::taskFileClaimsDiffer(scratch.ansi(L"full.bin"), scratch.host(L"full.bin"), Seed, Size, &counted),
+              "");
+    EXPECT_GT(counted, 0);
+    EXPECT_LE(counted, static_cast<int64_t>(Room));
+
+    // With room again, the next call completes the file from what the task file kept.
+    EXPECT_EQ(drive("/full.bin", L"full.bin"), DownloadComplete);
+    EXPECT_EQ(differenceFromGenerated(scratch.host(L"full.bin"), Seed, Size), "");
 }
 
 TEST_F(Driver, TakesTheResumedBytesAsItsFirstStep)

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -92,6 +93,34 @@ private:
     std::condition_variable changed_;
     bool holding_ = false;
     bool held_ = false;
+};
+
+// The real file system on a slow disk: every sync takes `each`. Counts the syncs begun and tells
+// whether one is in progress.
+class SlowSync : public testsupport::ForwardingFileSystem {
+public:
+    explicit SlowSync(std::chrono::milliseconds each)
+        : ForwardingFileSystem(platform::defaultService<platform::FileSystem>()),
+          each_(each)
+    {}
+
+    int begun() const { return begun_.load(); }
+    bool syncing() const { return inProgress_.load() > 0; }
+
+    bool flushToDisk(FILE* file) override
+    {
+        begun_.fetch_add(1);
+        inProgress_.fetch_add(1);
+        std::this_thread::sleep_for(each_);
+        const bool flushed = real().flushToDisk(file);
+        inProgress_.fetch_sub(1);
+        return flushed;
+    }
+
+private:
+    std::chrono::milliseconds each_;
+    std::atomic<int> begun_{0};
+    std::atomic<int> inProgress_{0};
 };
 
 struct SavedTask {
@@ -203,6 +232,44 @@ TEST(SchedulerStop, KeepsWhatArrivedSoTheNextRunAsksOnlyForTheRest)
         EXPECT_EQ(last, t.end) << r.range;
     }
     EXPECT_EQ(dltest::differenceFromGenerated(host, Seed, Size), "");
+}
+
+TEST(SchedulerStop, OnASlowDiskSavesOnceAndDoesNotWaitForTheSaveInProgress)
+{
+    constexpr uint64_t Size = 20 * MiB + 99;
+    constexpr uint64_t Seed = 9;
+    constexpr std::chrono::milliseconds Sync(700);
+    TestHttpServer server;
+    ASSERT_TRUE(server.start());
+    server.addGenerated("/slow.bin", Size, Seed);
+    HttpFault paced;
+    paced.throttleBytesPerSecond = MiB;
+    server.setFault("/slow.bin", paced);
+    dltest::Scratch scratch;
+    const std::string local = scratch.ansi(L"slow.bin");
+
+    SlowSync disk(Sync);
+    platform::ScopedService<platform::FileSystem> scoped(disk);
+    CDownloader downloader(server.url("/slow.bin").c_str(), local.c_str(), (local + ".xml").c_str(), 10);
+    ASSERT_EQ(downloader.downloadInit(false, ""), 1);
+    downloader.startDownload();
+    // The stop comes while a save of the running download syncs.
+    ASSERT_TRUE(waitUntil([&] { return disk.syncing(); }, std::chrono::seconds(60)));
+    const int before = disk.begun();
+    const auto stopAsked = std::chrono::steady_clock::now();
+    downloader.stopDownload();
+    downloader.waitScheduler();
+    const auto stopTook =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - stopAsked);
+
+    // One save: the data file's sync and the task file's. The save in progress writes no task file
+    // of its own, and the stop does not wait for it before its own.
+    EXPECT_EQ(disk.begun() - before, 2);
+    // So the stop takes one save (two syncs) and the stop's own work, well within one and a half.
+    EXPECT_LT(stopTook.count(), 3 * Sync.count()) << "ms";
+    int64_t counted = 0;
+    EXPECT_EQ(dltest::taskFileClaimsDiffer(local, scratch.host(L"slow.bin"), Seed, Size, &counted), "");
+    EXPECT_GT(counted, 0);
 }
 
 }  // namespace

@@ -5,9 +5,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <thread>
 
+#include "FillingDisk.h"
 #include "InstallThreadWorld.h"
 #include "RunLogCapture.h"
 #include "app/InstallUIMainWnd.h"
@@ -119,12 +121,14 @@ const Hit ServerTime{"DownloadTime", "Server", "*"};
 
 TEST_F(InstallThread, EndsAFailedDownloadWithTheBoxOfItsResultAfterFourAttempts)
 {
+    constexpr std::uint64_t NoLimit = ~std::uint64_t{0};
     struct Case {
         const char* name;
         int result;
         const wchar_t* box;
         std::function<void(InstallRunFixture&)> arrange;
         bool partialKept;
+        std::uint64_t room = NoLimit;  // on the download's volume
     };
     const std::vector<Case> cases = {
         {"-1: no such file", -1, L"UrlFailDexText", [](InstallRunFixture&) {}, false},
@@ -143,6 +147,9 @@ TEST_F(InstallThread, EndsAFailedDownloadWithTheBoxOfItsResultAfterFourAttempts)
              r.clock().setFast(true);
          },
          true},
+        // The disk fills 2 MiB into the download: each attempt ends on its first refused write.
+        {"-5: the disk is full", -5, L"NoEnoughSpaceDesText",
+         [](InstallRunFixture& r) { r.server().addGenerated("/file.exe", FileSize, Seed); }, true, 2 * 1024 * 1024},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -150,7 +157,11 @@ TEST_F(InstallThread, EndsAFailedDownloadWithTheBoxOfItsResultAfterFourAttempts)
         run_.describe("/file.exe", AnyMd5);
         clearDownload();
         c.arrange(run_);
+        testsupport::FillingDisk disk(c.room);
+        std::optional<platform::ScopedService<platform::FileSystem>> filling;
+        if (c.room != NoLimit) filling.emplace(disk);
         const RunOutcome outcome = run_.run();
+        filling.reset();
         run_.network().alive = true;
         run_.clock().setFast(false);
         run_.server().clearFaults();

@@ -1,6 +1,8 @@
 #include "DownloadTestWorld.h"
 
 #include <algorithm>
+#include <cwctype>
+#include <map>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -15,7 +17,6 @@
 #include <easylogging++.h>
 #include <gtest/gtest.h>
 
-#include "MachineIdentityLock.h"
 #include "src/CEventReporter.h"
 #include "HttpGeneratedContent.h"
 #include "MakerSimulator.h"
@@ -25,6 +26,7 @@
 #include "platform/folders.h"
 #include "PrivateRoot.h"
 #include "platform/process.h"
+#include "platform/registry.h"
 #include "platform/system.h"
 #include "UniqueTag.h"
 
@@ -95,6 +97,64 @@ private:
     platform::SystemInfo& real_;
 };
 
+// The registry, except that the service client's identity of the machine (HKLM
+// "SOFTWARE\VadiZedi13") lives in this process only. On Windows the real key is one for every test
+// process of the prefix: the service client's own tests change it, and a download test that made or
+// read it would have to wait for them.
+class PrivateIdentityRegistry : public platform::Registry {
+public:
+    PrivateIdentityRegistry() : real_(platform::defaultService<platform::Registry>()) {}
+
+    platform::Win32Error openKey(platform::RegRoot root, const std::wstring& subkey,
+                                 platform::RegAccess access) override
+    {
+        if (!isIdentity(root, subkey)) return real_.openKey(root, subkey, access);
+        std::lock_guard<std::mutex> lock(mutex_);
+        return values_.empty() ? platform::err::FileNotFound : platform::err::Success;
+    }
+    platform::Win32Error queryValue(platform::RegRoot root, const std::wstring& subkey, const std::wstring& name,
+                                    platform::RegAccess access, size_t capacity, platform::RegValue* out) override
+    {
+        if (!isIdentity(root, subkey)) return real_.queryValue(root, subkey, name, access, capacity, out);
+        std::lock_guard<std::mutex> lock(mutex_);
+        const auto value = values_.find(lower(name));
+        if (value == values_.end()) return platform::err::FileNotFound;
+        if (value->second.data.size() > capacity) return platform::err::MoreData;
+        *out = value->second;
+        return platform::err::Success;
+    }
+    platform::Win32Error setValue(platform::RegRoot root, const std::wstring& subkey, const std::wstring& name,
+                                  const platform::RegValue& value) override
+    {
+        if (!isIdentity(root, subkey)) return real_.setValue(root, subkey, name, value);
+        std::lock_guard<std::mutex> lock(mutex_);
+        values_[lower(name)] = value;
+        return platform::err::Success;
+    }
+    platform::Win32Error deleteValue(platform::RegRoot root, const std::wstring& subkey,
+                                     const std::wstring& name) override
+    {
+        if (!isIdentity(root, subkey)) return real_.deleteValue(root, subkey, name);
+        std::lock_guard<std::mutex> lock(mutex_);
+        return values_.erase(lower(name)) > 0 ? platform::err::Success : platform::err::FileNotFound;
+    }
+
+private:
+    static std::wstring lower(std::wstring text)
+    {
+        for (wchar_t& c : text) c = static_cast<wchar_t>(std::towlower(c));
+        return text;
+    }
+    static bool isIdentity(platform::RegRoot root, const std::wstring& subkey)
+    {
+        return root == platform::RegRoot::LocalMachine && lower(subkey) == L"software\\vadizedi13";
+    }
+
+    platform::Registry& real_;
+    std::mutex mutex_;
+    std::map<std::wstring, platform::RegValue> values_;
+};
+
 // The maker's services on loopback for the whole process; the reporter is made against them before
 // any test runs, so no event of a test leaves the machine.
 class EventSink : public ::testing::Environment {
@@ -138,8 +198,10 @@ public:
         // same service for the machine's fingerprint, so the stand-in is never destroyed.
         static VersionedSystemInfo* const versioned = new VersionedSystemInfo;
         platform::ScopedService<platform::SystemInfo> scoped(*versioned);
-        // The reporter's sender reads (or makes) the machine's identity before its first hit.
-        testsupport::MachineIdentityLock identity;
+        // The reporter's sender reads (or makes) the machine's identity before its first hit: a
+        // private one, so this process waits for no other.
+        static PrivateIdentityRegistry* const identity = new PrivateIdentityRegistry;
+        platform::Service<platform::Registry>::replace(identity);
         CEventReporter::getInstance();
         simulator_->waitUntil(
             [](const std::vector<simulator::SimulatorRecord>& records) {

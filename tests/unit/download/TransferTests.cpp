@@ -142,11 +142,12 @@ int64_t rangedGet(const std::string& url, int64_t length, const std::string& out
     AutoResetEvent finished;
     RemoteFile remote;
     remote.length.store(length);
+    std::atomic<platform::Win32Error> writeError{platform::err::Success};
     Task task;
     task.RemotePath = url;
     task.EndPos = length;  // the last range holds the content length itself
     {
-        CDownloadThread worker(&writeMutex, &finished, file, &remote);
+        CDownloadThread worker(&writeMutex, &finished, file, &remote, &writeError);
         worker.SetTask(&task);
         worker.Run();
     }

@@ -137,4 +137,21 @@ TEST(FileSystem, SparseFileBeyondFourGiB)
     EXPECT_TRUE(fs.deleteFile(path));
 }
 
+TEST(FileSystem, AWriteToAFullDeviceSaysTheDiskIsFull)
+{
+    // Every write to this device fails for want of space.
+    UniqueFile full(std::fopen("/dev/full", "wb"));
+    if (!full) GTEST_SKIP() << "no /dev/full here";
+    std::setvbuf(full.get(), nullptr, _IONBF, 0);
+    Win32Error error = err::Success;
+    EXPECT_EQ(fileSystem().write(full.get(), "abc", 3, &error), 0u);
+    EXPECT_EQ(error, err::DiskFull);
+
+    UniqueFile readOnly(fileSystem().openFile(platformtest::freshFolder() + L"r.bin", "wb+"));
+    ASSERT_TRUE(readOnly);
+    error = err::DiskFull;
+    EXPECT_EQ(fileSystem().write(readOnly.get(), "abc", 3, &error), 3u);
+    EXPECT_EQ(error, err::DiskFull) << "a whole write leaves the error alone";
+}
+
 }  // namespace

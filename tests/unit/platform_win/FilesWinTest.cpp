@@ -105,3 +105,16 @@ TEST(FilesWin, SeeksAndCutsPastFourGiB)
     ASSERT_TRUE(fileSystem().fileSize(path, &size));
     EXPECT_EQ(4u, size);
 }
+
+TEST(FilesWin, AFailedWriteSaysWhy)
+{
+    TempFolder temp;
+    const std::wstring path = temp / L"read-only.bin";
+    ASSERT_TRUE(writeFile(path, "0123"));
+    UniqueFile f(fileSystem().openFile(path, "rb"));
+    ASSERT_TRUE(f);
+    std::setvbuf(f.get(), nullptr, _IONBF, 0);
+    Win32Error error = err::Success;
+    EXPECT_EQ(0u, fileSystem().write(f.get(), "abc", 3, &error));
+    EXPECT_NE(err::Success, error);
+}
