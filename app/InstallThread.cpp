@@ -103,10 +103,7 @@ public:
         t0_ = Now();
         reporter_.sendEventEx(11529, "BeginDownload001", false, 0, "", "", "DownloaderInfo");
         if (!ReadInputs()) return Failed;
-        if (!window_.GetDownloadDir(downloadDir_)) {
-            reporter_.sendEventEx(11524, "DownloaderFailed", false, 0, "Unknown", "Unknown", "DownloaderInfo00");
-            return Failed;
-        }
+        if (!window_.GetDownloadDir(downloadDir_)) return EndNoDownloadFolder();
         ChooseDownloadUrl();
         if (Leaving()) return Failed;
         ResolvePaths();
@@ -345,6 +342,17 @@ private:
         ShowFailedPanel();
         ShowEndPage();
         SetAnimationTimer(false);
+        return Failed;
+    }
+
+    // The folder under TEMP could not be made: nothing can be fetched. The box of a folder that
+    // cannot be made is the nearest there is; Try again may find the folder writable.
+    int EndNoDownloadFolder()
+    {
+        reporter_.sendEventEx(11524, "DownloaderFailed", false, 0, "Unknown", "Unknown", "DownloaderInfo00");
+        ShowMessageBox(PathError);
+        ShowFailedPanel();
+        ShowEndPage();
         return Failed;
     }
 

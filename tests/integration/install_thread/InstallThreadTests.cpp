@@ -1,8 +1,10 @@
-// The install thread's endings: failed downloads with the box of each result, the resume marker,
-// the verification of the installer (reported, refused, deleted), the installer's start, wait and
-// time-out, the stop when the setup ends mid-download, and the proxy settings' log lines.
+// The install thread's endings: no download folder, failed downloads with the box of each result,
+// the resume marker, the verification of the installer (reported, refused, deleted), the installer's
+// start, wait, time-out and failure, the stop when the setup ends mid-download, and the proxy
+// settings' log lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -14,6 +16,7 @@
 #include "app/RunningDownload.h"
 #include "platform/files.h"
 #include "platform/folders.h"
+#include "platform/service.h"
 #include "src/FuntionImpl.h"
 #include "uikit/Button.h"
 #include "uikit/Text.h"
@@ -363,6 +366,47 @@ TEST_F(InstallThread, AnInstallerThatDoesNotStartOrDoesNotEndEndsWithTheTimeOutB
         EXPECT_EQ(hits.back(), (Hit{"DownloaderInfo", "InstallFailed", ""}));
         EXPECT_FALSE(exists(run_.hostLocalPath()));
     }
+}
+
+// The temporary folder as a TEMP variable that names a file gives it: no folder can be made in it.
+class TempIsAFile : public platform::KnownFolders {
+public:
+    explicit TempIsAFile(std::wstring file) : file_(std::move(file)) {}
+    std::wstring temp() override { return file_ + L"\\"; }
+    std::wstring desktop() override { return real().desktop(); }
+    std::wstring programFiles() override { return real().programFiles(); }
+    std::wstring system() override { return real().system(); }
+    std::wstring modulePath() override { return real().modulePath(); }
+
+private:
+    static platform::KnownFolders& real() { return platform::defaultService<platform::KnownFolders>(); }
+    std::wstring file_;
+};
+
+TEST_F(InstallThread, NoDownloadFolderEndsOnTheFailedPageWithTryAgainAfterThePathBox)
+{
+    run_.server().addGenerated("/file.exe", FileSize, Seed);
+    run_.describe("/file.exe", AnyMd5);
+    const std::wstring inTheWay = platform::knownFolders().temp() + L"in-the-way.txt";
+    writeText(setuptest::hostPath(inTheWay), "not a folder");
+    RunOutcome outcome;
+    {
+        TempIsAFile folders(inTheWay);
+        platform::ScopedService<platform::KnownFolders> useFolders(folders);
+        outcome = run_.run();
+    }
+    std::filesystem::remove(setuptest::hostPath(inTheWay));
+
+    EXPECT_EQ(outcome.result, -1);
+    EXPECT_EQ(outcome.boxes, std::vector<std::wstring>{InstallRunFixture::boxText(L"PathErrorDesText")});
+    EXPECT_EQ(outcome.page, 0);
+    EXPECT_EQ(outcome.closeMode, 1);
+    EXPECT_TRUE(run_.window().text_fail_retry->IsVisible());
+    EXPECT_TRUE(run_.window().start_app->IsVisible());
+    EXPECT_TRUE(SetupWorld::get().waitForHit("Download", "8.DownFail"));
+    const std::vector<Hit> expected = {Begin, {"DownloaderInfo00", "DownloaderFailed", "Unknown"}};
+    EXPECT_EQ(hitsUntil("DownloaderInfo00", "DownloaderFailed"), expected);
+    EXPECT_TRUE(run_.server().requests().empty()) << "nothing is fetched without a folder";
 }
 
 TEST_F(InstallThread, EndingTheSetupMidDownloadStopsTheDownloadWithItsTaskFileSaved)
