@@ -463,13 +463,16 @@ private:
             ++polls;
         }
         unsigned long exitCode = 0;
-        installer.exitCode(&exitCode);
+        const bool known = installer.exitCode(&exitCode);
         LOG(INFO) << " Cmd Finished, nWaitSeconds: " << polls;
         LOG(INFO) << " Cmd exit code: " << exitCode;
+        // An installer that says it failed (Inno Setup's codes 1 to 8) installed nothing to start.
+        if (known && exitCode != 0) return EndInstallFailed();
         return Finish();
     }
 
-    // The installer did not start or did not end in time; it is left as it is.
+    // The installer did not start, did not end in time or ended with a failure; one that still
+    // runs is left as it is.
     int EndInstallFailed()
     {
         reporter_.sendEventEx(11528, "InstallFailed", false, 0, "", "", "DownloaderInfo");

@@ -429,7 +429,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CheckRow{"folder_not_made", Before::FolderBlocked, {}, "PathErrorDesText"}),
     [](const ::testing::TestParamInfo<CheckRow>& info) { return std::string(info.param.name); });
 
-// The installer that does not end in time, and the one that cannot start: the same failure ending.
+// The installer that does not end in time, the one that cannot start and the one that fails: the
+// same failure ending.
 struct InstallerRow {
     const char* name;
     const char* behaviour;  // beside the download, read by the test installer; "" for none
@@ -463,6 +464,7 @@ TEST_P(SetupRoadInstaller, EndsWithTheTimeOutBoxAndTheFailedPage)
     EXPECT_NE(output.find("--wait-box : done " + EnglishText("InstallRunTimeOutDesText") + "\n"), std::string::npos)
         << output;
     EXPECT_NE(output.find("--wait-visible start_app: done"), std::string::npos) << output;
+    EXPECT_EQ(output.find("shell open:"), std::string::npos) << "no product page after a failure\n" << output;
     const std::string log = RunLog();
     EXPECT_NE(log.find(row.logLine), std::string::npos) << log;
     const std::vector<std::string> events = Events(*services);
@@ -481,7 +483,9 @@ TEST_P(SetupRoadInstaller, EndsWithTheTimeOutBoxAndTheFailedPage)
 INSTANTIATE_TEST_SUITE_P(
     Endings, SetupRoadInstaller,
     ::testing::Values(InstallerRow{"time_out", "sleep=20", true, " Cmd nWaitSeconds timed out: 241"},
-                      InstallerRow{"cannot_start", "", false, " Cmd start failed, error: "}),
+                      InstallerRow{"cannot_start", "", false, " Cmd start failed, error: "},
+                      // Inno Setup's codes 1 to 8 are failures: nothing was installed.
+                      InstallerRow{"exit_code_5", "exit=5", true, " Cmd exit code: 5"}),
     [](const ::testing::TestParamInfo<InstallerRow>& info) { return std::string(info.param.name); });
 
 TEST_F(SetupRoad, PackageThatIsNoProgramIsKeptUncheckedAndShownInTheFileManager)

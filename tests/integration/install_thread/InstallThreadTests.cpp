@@ -279,10 +279,9 @@ TEST_F(InstallThread, AGoodSignatureInstallsAndAWrongMd5IsOnlyReported)
         EXPECT_EQ(starts[0].creationFlags, platform::CreateDefaultErrorMode);
         EXPECT_EQ(starts[0].commandLine.rfind(L" /VERYSILENT /SP- /NORESTART /DIR=\"", 0), 0u);
         EXPECT_NE(log.find(" Cmd Finished, nWaitSeconds: "), std::string::npos) << log;
-        EXPECT_NE(log.find(" Cmd exit code: 7"), std::string::npos) << log;
+        EXPECT_NE(log.find(" Cmd exit code: 0"), std::string::npos) << log;
         // The installed file stays; nothing but the marker check removes it.
         EXPECT_TRUE(exists(run_.hostLocalPath()));
-        run_.installer().behaviour = Installer::ExitsWith7;
         clearDownload();
     }
 }
@@ -323,7 +322,7 @@ TEST_F(InstallThread, RefusesAnInstallerWhoseSignatureFailsAndDeletesItWhenTheBo
     }
 }
 
-TEST_F(InstallThread, AnInstallerThatDoesNotStartOrDoesNotEndEndsWithTheTimeOutBox)
+TEST_F(InstallThread, AnInstallerThatDoesNotStartDoesNotEndOrFailsEndsWithTheTimeOutBox)
 {
     const struct {
         const char* name;
@@ -332,6 +331,7 @@ TEST_F(InstallThread, AnInstallerThatDoesNotStartOrDoesNotEndEndsWithTheTimeOutB
     } cases[] = {
         {"cannot start", Installer::CannotStart, " Cmd start failed, error: "},
         {"runs past the time-out", Installer::NeverEnds, " Cmd nWaitSeconds timed out: 241"},
+        {"ends with a failure code", Installer::ExitsWith7, " Cmd exit code: 7"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -341,6 +341,7 @@ TEST_F(InstallThread, AnInstallerThatDoesNotStartOrDoesNotEndEndsWithTheTimeOutB
         run_.describe("/KorvaneSetup.exe", md5);
         clearDownload();
         run_.installer().behaviour = c.behaviour;
+        run_.window().GetPaintManager().FindControl(L"product_url_english")->SetText(L"http://127.0.0.1/product");
         run_.clock().setFast(true);
         RunOutcome outcome;
         std::string log;
@@ -350,12 +351,15 @@ TEST_F(InstallThread, AnInstallerThatDoesNotStartOrDoesNotEndEndsWithTheTimeOutB
             log = capture.text();
         }
         run_.clock().setFast(false);
-        run_.installer().behaviour = Installer::ExitsWith7;
+        run_.installer().behaviour = Installer::Succeeds;
 
         EXPECT_EQ(outcome.result, -1);
         EXPECT_EQ(outcome.boxes, std::vector<std::wstring>{InstallRunFixture::boxText(L"InstallRunTimeOutDesText")});
         EXPECT_EQ(outcome.page, 0);
         EXPECT_EQ(outcome.closeMode, 1);
+        // The failed page, whose button tries again; no product page opens.
+        EXPECT_TRUE(run_.window().text_fail_retry->IsVisible());
+        EXPECT_TRUE(run_.installer().opened().empty());
         EXPECT_NE(log.find(c.logLine), std::string::npos) << log;
         // A start that failed shows no progress of an installer that is not there.
         if (c.behaviour == Installer::CannotStart) {
@@ -364,6 +368,7 @@ TEST_F(InstallThread, AnInstallerThatDoesNotStartOrDoesNotEndEndsWithTheTimeOutB
         const std::vector<Hit> hits = hitsUntil("DownloaderInfo", "InstallFailed");
         ASSERT_FALSE(hits.empty());
         EXPECT_EQ(hits.back(), (Hit{"DownloaderInfo", "InstallFailed", ""}));
+        EXPECT_EQ(std::count(hits.begin(), hits.end(), Hit{"DownloaderInfo00", "InstallFinish001", ""}), 0);
         EXPECT_FALSE(exists(run_.hostLocalPath()));
     }
 }
