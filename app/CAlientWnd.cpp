@@ -120,6 +120,22 @@ uikit::LResult CAlientWnd::HandleMessage(unsigned message, uikit::WParam wParam,
     return WindowImplBase::HandleMessage(message, wParam, lParam);
 }
 
+// A card closed early would leave the setup running unseen, holding its single-instance name, with
+// the worker's end posted to a window that is gone: the worker alone ends it, within the wait.
+uikit::LResult CAlientWnd::ResponseDefaultKeyEvent(uikit::WParam wParam)
+{
+    return wParam == uikit::key::Escape ? 1 : 0;
+}
+
+uikit::LResult CAlientWnd::OnSysCommand(unsigned message, uikit::WParam wParam, uikit::LParam lParam, bool& handled)
+{
+    if ((wParam & 0xFFF0) == uikit::sc::Close) {
+        handled = true;
+        return 0;
+    }
+    return WindowImplBase::OnSysCommand(message, wParam, lParam, handled);
+}
+
 void CAlientWnd::OnFinalMessage(uikit::WindowHandle handle)
 {
     WindowImplBase::OnFinalMessage(handle);

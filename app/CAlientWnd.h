@@ -42,6 +42,9 @@ protected:
     unsigned GetResourceID() const override;
     // The worker's start, apart so that a window shown only to be looked at can leave it out.
     virtual void StartLaunchThread();
+    // The card stays until the worker ends the process: Esc and the system close do nothing.
+    uikit::LResult ResponseDefaultKeyEvent(uikit::WParam wParam) override;
+    uikit::LResult OnSysCommand(unsigned message, uikit::WParam wParam, uikit::LParam lParam, bool& handled) override;
 
 private:
     void ShowLaunchHint();
@@ -55,7 +58,8 @@ private:
     const int waitSeconds_;
     const int languageIndex_;
     uikit::Control* foreImage_ = nullptr;
-    // Joined by the destructor; in the setup the process ends first.
+    // Joined by the destructor; in the setup the process ends first (nothing but the worker's end
+    // closes the card).
     std::thread worker_;
 
     // Shared by every launch window of the process (there is one).

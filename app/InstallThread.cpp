@@ -103,10 +103,7 @@ public:
         t0_ = Now();
         reporter_.sendEventEx(11529, "BeginDownload001", false, 0, "", "", "DownloaderInfo");
         if (!ReadInputs()) return Failed;
-        if (!window_.GetDownloadDir(downloadDir_)) {
-            reporter_.sendEventEx(11524, "DownloaderFailed", false, 0, "Unknown", "Unknown", "DownloaderInfo00");
-            return Failed;
-        }
+        if (!window_.GetDownloadDir(downloadDir_)) return EndNoDownloadFolder();
         ChooseDownloadUrl();
         if (Leaving()) return Failed;
         ResolvePaths();
@@ -349,6 +346,17 @@ private:
         return Failed;
     }
 
+    // The folder under TEMP could not be made: nothing can be fetched. The box of a folder that
+    // cannot be made is the nearest there is; Try again may find the folder writable.
+    int EndNoDownloadFolder()
+    {
+        reporter_.sendEventEx(11524, "DownloaderFailed", false, 0, "Unknown", "Unknown", "DownloaderInfo00");
+        ShowMessageBox(PathError);
+        ShowFailedPanel();
+        ShowEndPage();
+        return Failed;
+    }
+
     int EndPackageKept()
     {
         ShowProgress(Complete, CompleteValue);
@@ -456,13 +464,16 @@ private:
             ++polls;
         }
         unsigned long exitCode = 0;
-        installer.exitCode(&exitCode);
+        const bool known = installer.exitCode(&exitCode);
         LOG(INFO) << " Cmd Finished, nWaitSeconds: " << polls;
         LOG(INFO) << " Cmd exit code: " << exitCode;
+        // An installer that says it failed (Inno Setup's codes 1 to 8) installed nothing to start.
+        if (known && exitCode != 0) return EndInstallFailed();
         return Finish();
     }
 
-    // The installer did not start or did not end in time; it is left as it is.
+    // The installer did not start, did not end in time or ended with a failure; one that still
+    // runs is left as it is.
     int EndInstallFailed()
     {
         reporter_.sendEventEx(11528, "InstallFailed", false, 0, "", "", "DownloaderInfo");

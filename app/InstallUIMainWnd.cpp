@@ -3,8 +3,8 @@
 
 #include "app/CConfigure.h"
 #include "app/CSlideAnimation.h"
+#include "app/ClosingEvent.h"
 #include "app/MessageBoxWnd.h"
-#include "src/CEventReporter.h"
 #include "uikit/Button.h"
 #include "uikit/Combo.h"
 #include "uikit/MessageQueue.h"
@@ -16,12 +16,6 @@ constexpr int FoldedHeight = 360;
 constexpr int UnfoldedHeight = 560;
 constexpr int RestoredWidth = 650;
 constexpr int RestoredHeight = 360;
-
-// The one event that bypasses the queue: the process may end right after it.
-void SendCloseEventNow()
-{
-    CEventReporter::getInstance()->sendEvent("CrashRate", "Close", "", true);
-}
 
 }  // namespace
 
@@ -65,7 +59,7 @@ uikit::LResult InstallUIMainWnd::HandleMessage(unsigned message, uikit::WParam w
         break;
     }
     case WM_QUIT_SETUP:
-        SendCloseEventNow();
+        SendClosingEvent();
         uikit::MessageQueue::Get().PostQuitMessage(0);
         break;
     case WM_DELETE_DOWNLOAD: DeleteDownloadedFiles(); break;
@@ -79,7 +73,7 @@ uikit::LResult InstallUIMainWnd::OnSysCommand(unsigned message, uikit::WParam wP
                                               bool& handled)
 {
     if (wParam == uikit::sc::Close) {
-        SendCloseEventNow();
+        SendClosingEvent();
         uikit::MessageQueue::Get().PostQuitMessage(0);
         handled = true;
         return 0;

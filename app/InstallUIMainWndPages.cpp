@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/InstallUIMainWnd.h"
+#include "app/ClosingEvent.h"
 #include "src/BrandProfile.h"
 #include "src/CEventReporter.h"
 #include "uikit/Button.h"
@@ -165,7 +166,7 @@ void InstallUIMainWnd::OnCloseClicked()
 {
     if (closeMode == 1) {
         if (CurrentBrand().hidesWindowBeforeQuit) ShowWindow(false);
-        CEventReporter::getInstance()->sendEvent("CrashRate", "Close", "", true);
+        SendClosingEvent();
         SendRecord(CloseCompleteRecord, "DownloaderInfo", "CloseInstallCompleteWindow");
         uikit::MessageQueue::Get().PostQuitMessage(0);
         return;

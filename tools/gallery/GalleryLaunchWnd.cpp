@@ -15,3 +15,14 @@ uikit::LResult GalleryLaunchWnd::OnKeyDown(unsigned, uikit::WParam wParam, uikit
     handled = onKey && onKey(*this, static_cast<unsigned>(wParam), (lParam & uikit::keymod::Shift) != 0);
     return 0;
 }
+
+uikit::LResult GalleryLaunchWnd::ResponseDefaultKeyEvent(uikit::WParam wParam)
+{
+    return uikit::WindowImplBase::ResponseDefaultKeyEvent(wParam);
+}
+
+uikit::LResult GalleryLaunchWnd::OnSysCommand(unsigned message, uikit::WParam wParam, uikit::LParam lParam,
+                                              bool& handled)
+{
+    return uikit::WindowImplBase::OnSysCommand(message, wParam, lParam, handled);
+}

@@ -16,4 +16,7 @@ public:
 protected:
     void StartLaunchThread() override {}
     uikit::LResult OnKeyDown(unsigned message, uikit::WParam wParam, uikit::LParam lParam, bool& handled) override;
+    // Without a worker nothing else would end it: Esc and the system close close it as any window.
+    uikit::LResult ResponseDefaultKeyEvent(uikit::WParam wParam) override;
+    uikit::LResult OnSysCommand(unsigned message, uikit::WParam wParam, uikit::LParam lParam, bool& handled) override;
 };

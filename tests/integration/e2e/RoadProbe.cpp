@@ -6,6 +6,10 @@
 //   --wait-box         wait until a message box is open; prints its description text
 //   --box-click NAME   click the control NAME of the open message box
 //   --box-shot FILE.png  screenshot of the open message box
+//   --launch-escape    press Esc on the open launch window
+//   --launch-close     close the open launch window as the window manager does
+//   --system-close     close the main window as the window manager does
+//   --quit-setup       post the main window the quit a message box asks for
 //   --quit-after MS    (anywhere) end the loop after MS milliseconds with nothing left to do
 // What the machine cannot give, as the platform layer's replacements (anywhere on the line):
 //   --free-bytes N     the install volume has N bytes free
@@ -15,7 +19,8 @@
 //   --network-down     the network-state service says the network is not there
 // Shell opens print "shell open: TARGET PARAMETERS", a file shown in the file manager "file manager:
 // PATH", before they are handed on.
-// Each step prints "STEP ARG: done" or "STEP ARG: failed"; a wait fails after --patience MS (60000).
+// Each step prints "STEP ARG: done" or "STEP ARG: failed" (an action before it acts: it may hold
+// the loop or end the process); a wait fails after --patience MS (60000).
 // A system message box (answered at once on this host) prints "system box: TEXT".
 // The steps run from the loop's idle moments, so they go on inside modal loops (a message box, the
 // launch window) and while the install thread posts its changes. Waits let the window's virtual
@@ -35,6 +40,7 @@
 #include "ServiceEndpointsTestAccess.h"
 #include "app/InstallUIMainWnd.h"
 #include "app/SetupMain.h"
+#include "app/WindowMessages.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/network.h"
@@ -54,6 +60,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr wchar_t BoxClass[] = L"MESSAGEBOX_UI_Frame";
+constexpr wchar_t LaunchClass[] = L"CALIENTWND_UI_Frame";
 constexpr auto PollInterval = std::chrono::milliseconds(20);
 
 struct Step {
@@ -193,16 +200,17 @@ public:
     }
 
 private:
-    // The newest shown message box, or null.
-    uikit::CWindowWnd* OpenBox() const
+    // The newest shown window of the class, or null.
+    uikit::CWindowWnd* OpenWindow(const wchar_t* className) const
     {
-        uikit::CWindowWnd* box = nullptr;
+        uikit::CWindowWnd* found = nullptr;
         for (uikit::HeadlessWindow* w : host_.Windows()) {
-            if (w->ClassName() == BoxClass && w->IsVisible() && !w->IsDestroyed())
-                box = dynamic_cast<uikit::CWindowWnd*>(&w->Sink());
+            if (w->ClassName() == className && w->IsVisible() && !w->IsDestroyed())
+                found = dynamic_cast<uikit::CWindowWnd*>(&w->Sink());
         }
-        return box;
+        return found;
     }
+    uikit::CWindowWnd* OpenBox() const { return OpenWindow(BoxClass); }
 
     std::wstring BoxText(uikit::CWindowWnd& box) const
     {
@@ -251,9 +259,20 @@ private:
         }
         // The next step is queued first: a click may open a modal loop, in which the script goes on.
         host_.WhenIdle([this, index] { Run(index + 1); });
-        uikit::CWindowWnd* target = step.action.rfind("--box-", 0) == 0 ? OpenBox() : window_;
+        uikit::CWindowWnd* target = window_;
+        if (step.action.rfind("--box-", 0) == 0) target = OpenBox();
+        if (step.action.rfind("--launch-", 0) == 0) target = OpenWindow(LaunchClass);
         if (target == nullptr) {
             Report(step, false);
+        } else if (step.action == "--launch-escape") {
+            Report(step, true);
+            host_.PressKey(*target, uikit::key::Escape);
+        } else if (step.action == "--launch-close" || step.action == "--system-close") {
+            Report(step, true);
+            host_.SystemClose(*target);
+        } else if (step.action == "--quit-setup") {
+            Report(step, true);
+            uikit::MessageQueue::Get().PostMessage(target->GetHWND(), WM_QUIT_SETUP);
         } else if (step.action == "--click" || step.action == "--box-click") {
             // Said before the click: a click may end the process (the launch window does).
             const bool clickable = !host_.ControlRect(*target, Wide(step.argument)).IsEmpty();
@@ -302,7 +321,8 @@ int main(int argc, char** argv)
     bool networkDown = false;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
-        if (option == "--wait-box") {
+        if (option == "--wait-box" || option == "--launch-escape" || option == "--launch-close" ||
+            option == "--system-close" || option == "--quit-setup") {
             steps.push_back({option, ""});
         } else if ((option == "--quit-after" || option == "--patience") && i + 1 < argc) {
             (option == "--quit-after" ? quitAfterMs : patienceMs) = std::atoll(argv[++i]);
@@ -320,7 +340,8 @@ int main(int argc, char** argv)
         } else {
             std::fprintf(stderr,
                          "usage: %s [--click NAME] [--shot FILE.png] [--wait-visible NAME] [--wait-box]\n"
-                         "       [--box-click NAME] [--box-shot FILE.png] ... [--quit-after MS] [--patience MS]\n"
+                         "       [--box-click NAME] [--box-shot FILE.png] [--launch-escape] [--launch-close]\n"
+                         "       [--system-close] [--quit-setup] ... [--quit-after MS] [--patience MS]\n"
                          "       [--free-bytes N] [--fast-clock N] [--fast-ticks N] [--network-down]\n",
                          argv[0]);
             return 2;

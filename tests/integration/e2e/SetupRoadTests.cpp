@@ -58,6 +58,17 @@ size_t RangedGets(const simulator::MakerSimulator& services)
     return ranged;
 }
 
+// Waits (bounded) until the setup has printed `text`.
+bool WaitForOutput(const SetupRun& setup, const std::string& text)
+{
+    const auto giveUp = std::chrono::steady_clock::now() + roadtest::Patience;
+    while (setup.output().find(text) == std::string::npos) {
+        if (std::chrono::steady_clock::now() > giveUp) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return true;
+}
+
 // Each row's world: the test CA trusted (the signature check and the report's TLS), "wine" on PATH.
 class SetupRoad : public ::testing::Test {
 protected:
@@ -127,6 +138,64 @@ TEST_F(SetupRoad, FreshMachineInstallsStartsAndReportsInOrder)
     // The closing event goes out at once, past whatever is still queued.
     EXPECT_EQ(MissingInOrder(events, {"CrashRate / Close / "}), "") << Joined(events);
 }
+
+// Esc and the window manager's close leave the launch card up: the product gets its wait, the
+// process ends as after any start, and the next start is not taken for a running setup.
+TEST_F(SetupRoad, ClosingTheLaunchCardLeavesNoHiddenSetupThatBlocksTheNextStart)
+{
+    // The normal end comes a few seconds after the card shows (the descriptor's Gif_duration).
+    constexpr std::chrono::seconds NormalEndBound{30};
+    RoadServices services("installer.exe", "", true);
+    ASSERT_TRUE(services.started()) << services->lastError();
+    SetupRun setup(services->baseUrl(), {"--click", "install_btn", "--wait-visible", "start_app", "--click",
+                                         "start_app", "--launch-escape", "--launch-close"});
+    ASSERT_TRUE(setup.started());
+    ASSERT_TRUE(WaitForOutput(setup, "--launch-close : ")) << setup.output();
+    EXPECT_EQ(setup.waitExit(NormalEndBound), 0) << setup.output();
+    const std::string output = setup.output();
+    EXPECT_NE(output.find("--launch-escape : done"), std::string::npos) << output;
+    EXPECT_NE(output.find("--launch-close : done"), std::string::npos) << "Esc closed the card\n" << output;
+    EXPECT_NE(ProductStarts().find("Ravelmoor.exe"), std::string::npos);
+    EXPECT_EQ(MissingInOrder(Events(*services), {"CrashRate / Close / "}), "") << Joined(Events(*services));
+
+    SetupRun next(services->baseUrl(), {"--wait-visible", "install_btn", "--quit-after", "500"});
+    ASSERT_TRUE(next.started());
+    EXPECT_EQ(next.waitExit(roadtest::Patience), 0) << next.output();
+    EXPECT_NE(next.output().find("--wait-visible install_btn: done"), std::string::npos) << next.output();
+}
+
+// Every way of closing the setup sends the closing event within one bound: an analytics host that
+// takes the request and never answers does not hold the window for the service client's time-out.
+struct ClosingRow {
+    const char* name;
+    std::vector<std::string> steps;
+    const char* closingStep;  // as the setup prints it
+};
+
+class SetupRoadClosing : public SetupRoad, public ::testing::WithParamInterface<ClosingRow> {};
+
+TEST_P(SetupRoadClosing, EndsWithinTheBoundWhenTheAnalyticsHostNeverAnswers)
+{
+    // The closing event's bound and the reporter's own at exit are a few seconds each; the service
+    // client would wait 20 s for an answer.
+    constexpr std::chrono::seconds ClosingBound{15};
+    const ClosingRow& row = GetParam();
+    RoadServices services("installer.exe", "collect.delay_ms = 3600000\n", true);
+    ASSERT_TRUE(services.started()) << services->lastError();
+    SetupRun setup(services->baseUrl(), row.steps);
+    ASSERT_TRUE(setup.started());
+    ASSERT_TRUE(WaitForOutput(setup, std::string(row.closingStep) + ": done")) << setup.output();
+    EXPECT_EQ(setup.waitExit(ClosingBound), 0) << setup.output();
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, SetupRoadClosing,
+                         ::testing::Values(ClosingRow{"end_page_close",
+                                                      {"--click", "install_btn", "--wait-visible", "start_app",
+                                                       "--click", "closebtn"},
+                                                      "--click closebtn"},
+                                           ClosingRow{"system_close", {"--system-close"}, "--system-close "},
+                                           ClosingRow{"quit_asked_by_a_box", {"--quit-setup"}, "--quit-setup "}),
+                         [](const ::testing::TestParamInfo<ClosingRow>& info) { return std::string(info.param.name); });
 
 // The road to the end page without clicking Start; the rows below look at what it did on the way.
 const std::vector<std::string> ToEndPage = {"--click",   "install_btn",  "--wait-visible",
@@ -429,7 +498,8 @@ INSTANTIATE_TEST_SUITE_P(
                       CheckRow{"folder_not_made", Before::FolderBlocked, {}, "PathErrorDesText"}),
     [](const ::testing::TestParamInfo<CheckRow>& info) { return std::string(info.param.name); });
 
-// The installer that does not end in time, and the one that cannot start: the same failure ending.
+// The installer that does not end in time, the one that cannot start and the one that fails: the
+// same failure ending.
 struct InstallerRow {
     const char* name;
     const char* behaviour;  // beside the download, read by the test installer; "" for none
@@ -463,6 +533,7 @@ TEST_P(SetupRoadInstaller, EndsWithTheTimeOutBoxAndTheFailedPage)
     EXPECT_NE(output.find("--wait-box : done " + EnglishText("InstallRunTimeOutDesText") + "\n"), std::string::npos)
         << output;
     EXPECT_NE(output.find("--wait-visible start_app: done"), std::string::npos) << output;
+    EXPECT_EQ(output.find("shell open:"), std::string::npos) << "no product page after a failure\n" << output;
     const std::string log = RunLog();
     EXPECT_NE(log.find(row.logLine), std::string::npos) << log;
     const std::vector<std::string> events = Events(*services);
@@ -481,7 +552,9 @@ TEST_P(SetupRoadInstaller, EndsWithTheTimeOutBoxAndTheFailedPage)
 INSTANTIATE_TEST_SUITE_P(
     Endings, SetupRoadInstaller,
     ::testing::Values(InstallerRow{"time_out", "sleep=20", true, " Cmd nWaitSeconds timed out: 241"},
-                      InstallerRow{"cannot_start", "", false, " Cmd start failed, error: "}),
+                      InstallerRow{"cannot_start", "", false, " Cmd start failed, error: "},
+                      // Inno Setup's codes 1 to 8 are failures: nothing was installed.
+                      InstallerRow{"exit_code_5", "exit=5", true, " Cmd exit code: 5"}),
     [](const ::testing::TestParamInfo<InstallerRow>& info) { return std::string(info.param.name); });
 
 TEST_F(SetupRoad, PackageThatIsNoProgramIsKeptUncheckedAndShownInTheFileManager)

@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <string>
 #include <thread>
@@ -141,6 +142,35 @@ TEST_F(SecondBrandRoad, DownloadsVerifiesInstallsAndStartsTheProduct)
               "")
         << Joined(events);
     EXPECT_EQ(MissingInOrder(events, {"CrashRate / Close / "}), "") << Joined(events);
+}
+
+// An installer that ends with a failure code (Inno Setup's 1 to 8) installed nothing: the failure
+// ending of an installer that could not run, and nothing is opened or started.
+TEST_F(SecondBrandRoad, AnInstallerThatFailsEndsOnTheFailedPage)
+{
+    RoadServices services("installer.exe", InstallerScenario, true);
+    ASSERT_TRUE(services.started()) << services->lastError();
+    std::filesystem::create_directories(std::filesystem::path(HostDownload()).parent_path());
+    std::ofstream(HostDownload(L".behaviour")) << "exit=5";
+    const std::string failed = Shot("mirelda-road-failed-installer.png");
+    SetupRun setup(services->baseUrl(), {"--click", "install_btn", "--wait-box", "--box-click", "btn_yes",
+                                         "--wait-visible", "start_app", "--shot", failed, "--quit-after", "500"});
+    ASSERT_TRUE(setup.started());
+    EXPECT_EQ(setup.waitExit(roadtest::Patience), 0) << setup.output();
+    const std::string output = setup.output();
+    EXPECT_NE(output.find("--wait-box : done " + EnglishText("InstallRunTimeOutDesText") + "\n"), std::string::npos)
+        << output;
+    EXPECT_NE(output.find("--wait-visible start_app: done"), std::string::npos) << output;
+    EXPECT_EQ(output.find("shell open:"), std::string::npos) << output;
+    EXPECT_NE(RunLog().find(" Cmd exit code: 5"), std::string::npos) << RunLog();
+    EXPECT_EQ(ProductLanguage(), L"<missing>");
+    EXPECT_FALSE(std::filesystem::exists(HostDownload()));
+    const std::vector<std::string> events = Events(*services);
+    EXPECT_EQ(MissingInOrder(events, {"Download / 5.ProgramInstall / First", "DownloaderInfo / InstallFailed / ",
+                                      "Download / 8.DownFail / *"}),
+              "")
+        << Joined(events);
+    EXPECT_EQ(Count(events, "DownloaderInfo00 / InstallFinish001 / "), 0u) << Joined(events);
 }
 
 // The failure endings, one run each: a box, the failed page, nothing installed, and the one

@@ -1,8 +1,10 @@
-// The install thread's endings: failed downloads with the box of each result, the resume marker,
-// the verification of the installer (reported, refused, deleted), the installer's start, wait and
-// time-out, the stop when the setup ends mid-download, and the proxy settings' log lines.
+// The install thread's endings: no download folder, failed downloads with the box of each result,
+// the resume marker, the verification of the installer (reported, refused, deleted), the installer's
+// start, wait, time-out and failure, the stop when the setup ends mid-download, and the proxy
+// settings' log lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -16,6 +18,7 @@
 #include "app/RunningDownload.h"
 #include "platform/files.h"
 #include "platform/folders.h"
+#include "platform/service.h"
 #include "src/FuntionImpl.h"
 #include "uikit/Button.h"
 #include "uikit/Text.h"
@@ -287,10 +290,9 @@ TEST_F(InstallThread, AGoodSignatureInstallsAndAWrongMd5IsOnlyReported)
         EXPECT_EQ(starts[0].creationFlags, platform::CreateDefaultErrorMode);
         EXPECT_EQ(starts[0].commandLine.rfind(L" /VERYSILENT /SP- /NORESTART /DIR=\"", 0), 0u);
         EXPECT_NE(log.find(" Cmd Finished, nWaitSeconds: "), std::string::npos) << log;
-        EXPECT_NE(log.find(" Cmd exit code: 7"), std::string::npos) << log;
+        EXPECT_NE(log.find(" Cmd exit code: 0"), std::string::npos) << log;
         // The installed file stays; nothing but the marker check removes it.
         EXPECT_TRUE(exists(run_.hostLocalPath()));
-        run_.installer().behaviour = Installer::ExitsWith7;
         clearDownload();
     }
 }
@@ -331,7 +333,7 @@ TEST_F(InstallThread, RefusesAnInstallerWhoseSignatureFailsAndDeletesItWhenTheBo
     }
 }
 
-TEST_F(InstallThread, AnInstallerThatDoesNotStartOrDoesNotEndEndsWithTheTimeOutBox)
+TEST_F(InstallThread, AnInstallerThatDoesNotStartDoesNotEndOrFailsEndsWithTheTimeOutBox)
 {
     const struct {
         const char* name;
@@ -340,6 +342,7 @@ TEST_F(InstallThread, AnInstallerThatDoesNotStartOrDoesNotEndEndsWithTheTimeOutB
     } cases[] = {
         {"cannot start", Installer::CannotStart, " Cmd start failed, error: "},
         {"runs past the time-out", Installer::NeverEnds, " Cmd nWaitSeconds timed out: 241"},
+        {"ends with a failure code", Installer::ExitsWith7, " Cmd exit code: 7"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -349,6 +352,7 @@ TEST_F(InstallThread, AnInstallerThatDoesNotStartOrDoesNotEndEndsWithTheTimeOutB
         run_.describe("/KorvaneSetup.exe", md5);
         clearDownload();
         run_.installer().behaviour = c.behaviour;
+        run_.window().GetPaintManager().FindControl(L"product_url_english")->SetText(L"http://127.0.0.1/product");
         run_.clock().setFast(true);
         RunOutcome outcome;
         std::string log;
@@ -358,12 +362,15 @@ TEST_F(InstallThread, AnInstallerThatDoesNotStartOrDoesNotEndEndsWithTheTimeOutB
             log = capture.text();
         }
         run_.clock().setFast(false);
-        run_.installer().behaviour = Installer::ExitsWith7;
+        run_.installer().behaviour = Installer::Succeeds;
 
         EXPECT_EQ(outcome.result, -1);
         EXPECT_EQ(outcome.boxes, std::vector<std::wstring>{InstallRunFixture::boxText(L"InstallRunTimeOutDesText")});
         EXPECT_EQ(outcome.page, 0);
         EXPECT_EQ(outcome.closeMode, 1);
+        // The failed page, whose button tries again; no product page opens.
+        EXPECT_TRUE(run_.window().text_fail_retry->IsVisible());
+        EXPECT_TRUE(run_.installer().opened().empty());
         EXPECT_NE(log.find(c.logLine), std::string::npos) << log;
         // A start that failed shows no progress of an installer that is not there.
         if (c.behaviour == Installer::CannotStart) {
@@ -372,8 +379,50 @@ TEST_F(InstallThread, AnInstallerThatDoesNotStartOrDoesNotEndEndsWithTheTimeOutB
         const std::vector<Hit> hits = hitsUntil("DownloaderInfo", "InstallFailed");
         ASSERT_FALSE(hits.empty());
         EXPECT_EQ(hits.back(), (Hit{"DownloaderInfo", "InstallFailed", ""}));
+        EXPECT_EQ(std::count(hits.begin(), hits.end(), Hit{"DownloaderInfo00", "InstallFinish001", ""}), 0);
         EXPECT_FALSE(exists(run_.hostLocalPath()));
     }
+}
+
+// The temporary folder as a TEMP variable that names a file gives it: no folder can be made in it.
+class TempIsAFile : public platform::KnownFolders {
+public:
+    explicit TempIsAFile(std::wstring file) : file_(std::move(file)) {}
+    std::wstring temp() override { return file_ + L"\\"; }
+    std::wstring desktop() override { return real().desktop(); }
+    std::wstring programFiles() override { return real().programFiles(); }
+    std::wstring system() override { return real().system(); }
+    std::wstring modulePath() override { return real().modulePath(); }
+
+private:
+    static platform::KnownFolders& real() { return platform::defaultService<platform::KnownFolders>(); }
+    std::wstring file_;
+};
+
+TEST_F(InstallThread, NoDownloadFolderEndsOnTheFailedPageWithTryAgainAfterThePathBox)
+{
+    run_.server().addGenerated("/file.exe", FileSize, Seed);
+    run_.describe("/file.exe", AnyMd5);
+    const std::wstring inTheWay = platform::knownFolders().temp() + L"in-the-way.txt";
+    writeText(setuptest::hostPath(inTheWay), "not a folder");
+    RunOutcome outcome;
+    {
+        TempIsAFile folders(inTheWay);
+        platform::ScopedService<platform::KnownFolders> useFolders(folders);
+        outcome = run_.run();
+    }
+    std::filesystem::remove(setuptest::hostPath(inTheWay));
+
+    EXPECT_EQ(outcome.result, -1);
+    EXPECT_EQ(outcome.boxes, std::vector<std::wstring>{InstallRunFixture::boxText(L"PathErrorDesText")});
+    EXPECT_EQ(outcome.page, 0);
+    EXPECT_EQ(outcome.closeMode, 1);
+    EXPECT_TRUE(run_.window().text_fail_retry->IsVisible());
+    EXPECT_TRUE(run_.window().start_app->IsVisible());
+    EXPECT_TRUE(SetupWorld::get().waitForHit("Download", "8.DownFail"));
+    const std::vector<Hit> expected = {Begin, {"DownloaderInfo00", "DownloaderFailed", "Unknown"}};
+    EXPECT_EQ(hitsUntil("DownloaderInfo00", "DownloaderFailed"), expected);
+    EXPECT_TRUE(run_.server().requests().empty()) << "nothing is fetched without a folder";
 }
 
 TEST_F(InstallThread, EndingTheSetupMidDownloadStopsTheDownloadWithItsTaskFileSaved)

@@ -52,7 +52,8 @@ std::string scriptFor(Installer behaviour, const std::string& recordFile)
 {
     std::string body = "#!/bin/sh\nprintf '%s' \"$KORVANE_COMMAND_LINE\" > '" + recordFile + "'\n";
     // Its own output goes nowhere: a test runner waits for every holder of the test's output.
-    body += behaviour == Installer::NeverEnds ? "exec sleep 600 </dev/null >/dev/null 2>&1\n" : "exit 7\n";
+    if (behaviour == Installer::NeverEnds) body += "exec sleep 600 </dev/null >/dev/null 2>&1\n";
+    body += behaviour == Installer::ExitsWith7 ? "exit 7\n" : "exit 0\n";
     return body;
 }
 

@@ -24,12 +24,12 @@
 namespace installtest {
 
 // What the stand-in installer does.
-enum class Installer { ExitsWith7, NeverEnds, CannotStart };
+enum class Installer { Succeeds, ExitsWith7, NeverEnds, CannotStart };
 
 // The process layer with the installer replaced; every request is kept.
 class InstallerStandIn : public platform::Processes {
 public:
-    Installer behaviour = Installer::ExitsWith7;
+    Installer behaviour = Installer::Succeeds;
     std::wstring script;  // Windows path of the script that runs in the installer's place
 
     platform::Win32Error start(const platform::StartRequest& request,

@@ -1,6 +1,7 @@
 // The launch window with the Win32 host: a product that starts is followed by the closing event and
 // the end of the process; one that does not start by the system's message box, owned by no window,
-// with the hint in the user's language, and the end once the user confirms it.
+// with the hint in the user's language, and the end once the user confirms it. No close but the
+// worker's takes the card down.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -34,6 +35,7 @@ namespace {
 
 constexpr int Japanese = 1;
 constexpr int MessageTextId = 0xFFFF;  // the text of a system message box
+constexpr wchar_t CardClass[] = L"CALIENTWND_UI_Frame";
 
 struct ReporterWorld {
     wltest::FixedSystemInfo system;
@@ -125,8 +127,16 @@ protected:
         std::filesystem::remove_all(folder_.parent_path(), ignored);
     }
 
-    // Runs the window modally while `watch` runs on a thread of its own; the window is closed once
-    // the process would have ended, so that the loop returns.
+    // The card for the test product, in the folder of an installed product.
+    CAlientWnd* CardForTheProduct(int waitSeconds)
+    {
+        std::filesystem::copy_file(BesideTheTest(L"launch_product_probe.exe"), folder_ / L"Korvane.exe");
+        return new CAlientWnd(L"\"" + (folder_ / L"Korvane.exe").wstring() + L"\"", L"2.5.0.17", L"Veskarodin Korvane",
+                              waitSeconds, Japanese);
+    }
+
+    // Runs the window modally while `watch` runs on a thread of its own; the window, while it is
+    // there, is closed once the process would have ended, so that the loop returns.
     void Run(CAlientWnd* window, RecordingExit& exit, const std::function<void()>& watch)
     {
         std::thread watcher([&] {
@@ -134,7 +144,8 @@ protected:
             const auto giveUp = std::chrono::steady_clock::now() + wltest::Patience;
             while (exit.calls == 0 && std::chrono::steady_clock::now() < giveUp)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            uikit::MessageQueue::Get().InvokeAsync([window] { window->Close(0); });
+            if (FindWindowW(CardClass, nullptr) != nullptr)
+                uikit::MessageQueue::Get().InvokeAsync([window] { window->Close(0); });
         });
         window->ShowModalWnd(uikit::NoWindow);
         watcher.join();
@@ -146,13 +157,10 @@ protected:
 
 TEST_F(LaunchWindowWin32Test, AStartedProductIsFollowedByTheClosingEventAndTheEnd)
 {
-    std::filesystem::copy_file(BesideTheTest(L"launch_product_probe.exe"), folder_ / L"Korvane.exe");
     RecordingExit exit;
     platform::ScopedService<platform::ProcessExit> useExit(exit);
     const std::size_t closeHitsBefore = CloseHits();
-    auto* window = new CAlientWnd(L"\"" + (folder_ / L"Korvane.exe").wstring() + L"\"", L"2.5.0.17",
-                                  L"Veskarodin Korvane", 0, Japanese);
-    Run(window, exit, [] {});
+    Run(CardForTheProduct(0), exit, [] {});
 
     EXPECT_EQ(exit.calls, 1);
     EXPECT_EQ(exit.code, 0);
@@ -166,6 +174,35 @@ TEST_F(LaunchWindowWin32Test, AStartedProductIsFollowedByTheClosingEventAndTheEn
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     EXPECT_FALSE(startedIn.empty()) << "the product did not start";
+}
+
+// Esc, Alt+F4, the system close and a WM_CLOSE from outside leave the card up: a card closed early
+// would leave the setup running unseen, with the worker's end posted to a window that is gone.
+TEST_F(LaunchWindowWin32Test, EscAltF4AndTheSystemCloseLeaveTheCardUpUntilTheWorkerEndsTheProcess)
+{
+    RecordingExit exit;
+    platform::ScopedService<platform::ProcessExit> useExit(exit);
+    const std::size_t closeHitsBefore = CloseHits();
+    std::atomic<int> upAfterTheCloses{-1};
+    Run(CardForTheProduct(2), exit, [&upAfterTheCloses] {
+        HWND card = nullptr;
+        const auto giveUp = std::chrono::steady_clock::now() + wltest::Patience;
+        while ((card = FindWindowW(CardClass, nullptr)) == nullptr && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (card == nullptr) return;
+        SendMessageW(card, WM_KEYDOWN, VK_ESCAPE, 0);
+        SendMessageW(card, WM_SYSKEYDOWN, VK_F4, 1 << 29);  // with Alt held
+        SendMessageW(card, WM_SYSCOMMAND, SC_CLOSE, 0);
+        SendMessageW(card, WM_CLOSE, 0, 0);
+        // After whatever the closes queued on the window's own thread.
+        uikit::MessageQueue::Get().InvokeAsync(
+            [&upAfterTheCloses, card] { upAfterTheCloses = IsWindow(card) ? 1 : 0; });
+    });
+
+    EXPECT_EQ(upAfterTheCloses, 1) << "a close took the card down";
+    EXPECT_EQ(exit.calls, 1);
+    EXPECT_EQ(exit.code, 0);
+    EXPECT_EQ(exit.closeHitsAtExit, closeHitsBefore + 1);
 }
 
 TEST_F(LaunchWindowWin32Test, AProductThatDoesNotStartGetsTheSystemBoxInTheUsersLanguageThenTheEnd)
