@@ -33,12 +33,35 @@ platform::HResult WindowsFirewallInitialize()
     return hr;
 }
 
+// The console line of a failed firewall call.
+void PrintFailure(platform::FirewallStep step, platform::HResult hr)
+{
+    using platform::FirewallStep;
+    const char* line = nullptr;
+    switch (step) {
+    case FirewallStep::CreateManager:
+    case FirewallStep::CreateApplication: line = "CoCreateInstance failed: 0x%08lx\n"; break;
+    case FirewallStep::LocalPolicy: line = "get_LocalPolicy failed: 0x%08lx\n"; break;
+    case FirewallStep::CurrentProfile: line = "get_CurrentProfile failed: 0x%08lx\n"; break;
+    case FirewallStep::AuthorizedApplications: line = "get_AuthorizedApplications failed: 0x%08lx\n"; break;
+    case FirewallStep::PathText:
+    case FirewallStep::NameText: line = "SysAllocString failed: 0x%08lx\n"; break;
+    case FirewallStep::Enabled: line = "get_Enabled failed: 0x%08lx\n"; break;
+    case FirewallStep::ProcessImageFileName: line = "put_ProcessImageFileName failed: 0x%08lx\n"; break;
+    case FirewallStep::Name: line = "put_Name failed: 0x%08lx\n"; break;
+    case FirewallStep::Add:
+    case FirewallStep::None: line = "Add failed: 0x%08lx\n"; break;
+    }
+    std::printf(line, Code(hr));
+}
+
 platform::HResult WindowsFirewallAppIsEnabled(const std::wstring& path, bool* enabled)
 {
     *enabled = false;
-    const platform::HResult hr = platform::firewall().isApplicationAuthorized(path, enabled);
+    platform::FirewallStep step = platform::FirewallStep::None;
+    const platform::HResult hr = platform::firewall().isApplicationAuthorized(path, enabled, &step);
     if (Failed(hr)) {
-        std::printf("get_AuthorizedApplications failed: 0x%08lx\n", Code(hr));
+        PrintFailure(step, hr);
         return hr;
     }
     std::printf(*enabled ? "Authorized application %ls is enabled in the firewall.\n"
@@ -56,9 +79,10 @@ platform::HResult WindowsFirewallAuthorizeApp(const std::wstring& path, const wc
         return hr;
     }
     if (enabled) return hr;
-    hr = platform::firewall().authorizeApplication(path, name);
+    platform::FirewallStep step = platform::FirewallStep::None;
+    hr = platform::firewall().authorizeApplication(path, name, &step);
     if (Failed(hr)) {
-        std::printf("Add failed: 0x%08lx\n", Code(hr));
+        PrintFailure(step, hr);
         return hr;
     }
     std::printf("Authorized application %ls is now enabled in the firewall.\n", path.c_str());

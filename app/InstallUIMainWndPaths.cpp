@@ -33,6 +33,16 @@ std::wstring WithoutTrailingBackslash(std::wstring folder)
     return folder;
 }
 
+// A folder with its short (8.3) names in their long form, as the system gives it; the closing
+// backslash stays as it was.
+std::wstring LongForm(const std::wstring& folder)
+{
+    std::wstring path = platform::fileSystem().longPathName(folder);
+    const bool closed = !folder.empty() && folder.back() == L'\\';
+    if (closed && (path.empty() || path.back() != L'\\')) path += L'\\';
+    return path;
+}
+
 }  // namespace
 
 // The product's name as one file-name component: it names folders and the uninstall key.
@@ -57,11 +67,11 @@ int InstallUIMainWnd::GetDefaultSavePath(std::wstring& folder, std::wstring& nam
     std::wstring base;
     const std::wstring temp = platform::knownFolders().temp();
     if (FuntionImpl::EndsWithExe(descriptor->Extra_download_url) && !temp.empty() && temp.size() <= FolderChars) {
-        base = temp;
+        base = LongForm(temp);
     } else {
         const std::wstring desktop = platform::knownFolders().desktop();
         if (desktop.empty() || desktop.size() > FolderChars) return 0;
-        base = WithoutTrailingBackslash(desktop);
+        base = WithoutTrailingBackslash(LongForm(desktop));
     }
     folder = base + L"\\" + GetPackageBaseName();
     platform::fileSystem().createDirectoryTree(folder);
@@ -73,7 +83,7 @@ bool InstallUIMainWnd::GetDownloadDir(std::wstring& dir)
 {
     const std::wstring temp = platform::knownFolders().temp();
     if (temp.empty() || temp.size() > FolderChars) return false;
-    dir = temp + GetPackageBaseName() + L"\\";
+    dir = LongForm(temp) + GetPackageBaseName() + L"\\";
     const platform::Win32Error created = platform::fileSystem().createDirectoryTree(dir);
     return created == platform::err::Success || created == platform::err::FileExists ||
            created == platform::err::AlreadyExists;

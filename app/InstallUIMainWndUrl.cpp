@@ -1,7 +1,6 @@
 // The choice of the download URL among the descriptor's candidates (by CDN or by a speed test), the
 // fallback link of the download page, the CDN request counter, and the URL state the UI thread reads.
 #include <algorithm>
-#include <cctype>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +12,7 @@
 #include "app/CConfigure.h"
 #include "app/InstallUIMainWnd.h"
 #include "app/RunningDownload.h"
+#include "app/SafeNames.h"
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "src/CDownloader.h"
@@ -55,17 +55,6 @@ long long StoredCount(const std::wstring& text)
     const std::string narrow = Narrow(text);
     const long long n = std::strtoll(narrow.c_str(), nullptr, 10);
     return std::clamp<long long>(n, INT_MIN, INT_MAX);
-}
-
-// A scraped link is taken only over TLS: the page that names it may itself have come in the clear.
-bool IsHttpsUrl(const std::string& url)
-{
-    constexpr const char Scheme[] = "https://";
-    constexpr size_t SchemeLength = sizeof(Scheme) - 1;
-    if (url.size() <= SchemeLength) return false;
-    for (size_t i = 0; i < SchemeLength; ++i)
-        if (std::tolower(static_cast<unsigned char>(url[i])) != Scheme[i]) return false;
-    return true;
 }
 
 // The speed test's download and its task file go when the test ends, however it ends. Declared
@@ -191,7 +180,8 @@ std::wstring InstallUIMainWnd::GetCnetDownloadUrl(std::wstring& link)
     const size_t start = marker + std::strlen(PageLinkMarker);
     const size_t end = page.find('\'', start);
     const std::string candidate = page.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    if (!IsHttpsUrl(candidate)) return link;
+    // Any http(s) link: the installer it names is checked by its signature whatever its scheme.
+    if (!IsHttpUrl(candidate)) return link;
 
     CLibcurlTool headerTool;
     headerTool.setStop([] { return RunningDownload::SetupEnding(); });

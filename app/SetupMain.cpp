@@ -57,10 +57,12 @@ void ShowAndRun(InstallUIMainWnd& window, const SetupHooks& hooks)
     // Another setup that looks for this window's class brings it to the front.
     const uikit::WindowHandle handle = window.GetHWND();
     const std::unique_ptr<platform::WindowAnnouncement> findable =
-        platform::windowAnnouncer().announce(InstallUIMainWnd::WindowClassName, [handle] {
-            uikit::MessageQueue::Get().InvokeAsync([handle] {
-                if (auto* w = dynamic_cast<InstallUIMainWnd*>(uikit::MessageQueue::Get().FindWindow(handle)))
+        platform::windowAnnouncer().announce(InstallUIMainWnd::WindowClassName, [handle, raised = hooks.onRaised] {
+            uikit::MessageQueue::Get().InvokeAsync([handle, raised] {
+                if (auto* w = dynamic_cast<InstallUIMainWnd*>(uikit::MessageQueue::Get().FindWindow(handle))) {
                     w->ShowWindow(true, true);
+                    if (raised) raised(*w);
+                }
             });
         });
     window.CenterWindow();

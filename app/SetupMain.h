@@ -14,6 +14,8 @@ class InstallUIMainWnd;
 struct SetupHooks {
     // After the window is shown, before the loop (the headless host's screenshot).
     std::function<void(InstallUIMainWnd&)> onShown;
+    // On the UI thread, after another setup has brought the window to the front.
+    std::function<void(InstallUIMainWnd&)> onRaised;
 };
 
 int RunSetup(const std::wstring& commandLine, const SetupHooks& hooks = SetupHooks());

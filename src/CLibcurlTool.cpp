@@ -1,6 +1,7 @@
 #include "src/CLibcurlTool.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <easylogging++.h>
 
@@ -49,6 +50,24 @@ size_t rangeHeaderFunc(char* line, size_t size, size_t count, void* response)
 int rangeProgressFunc(void* worker, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
 {
     return static_cast<CDownloadThread*>(worker)->abandoning() ? 1 : 0;
+}
+
+// The text of a header probe or a page fetch: no more than the caller looks at is received.
+struct BoundedText {
+    std::string text;
+    size_t bound = 0;
+    bool cut = false;  // more came than the bound: the transfer was ended on purpose
+};
+
+size_t boundedTextFunc(void* data, size_t size, size_t count, void* sink)
+{
+    auto* collected = static_cast<BoundedText*>(sink);
+    const size_t length = size * count;
+    const size_t room = collected->bound - collected->text.size();
+    collected->text.append(static_cast<const char*>(data), std::min(room, length));
+    if (length <= room) return length;
+    collected->cut = true;
+    return 0;  // ends the transfer (CURLE_WRITE_ERROR)
 }
 
 }  // namespace
@@ -124,7 +143,8 @@ CURLcode CLibcurlTool::perform()
 
 CURLcode CLibcurlTool::httpRequest(const char* url, int64_t from, int64_t to, int headersOnly, std::string& out)
 {
-    std::string text;
+    BoundedText collected;
+    collected.bound = to > from ? static_cast<size_t>(to - from) : 0;
     curl_easy_setopt(curl_, CURLOPT_URL, url);
     curl_easy_setopt(curl_, CURLOPT_NOSIGNAL, 1L);
     if (headersOnly == 1) {
@@ -133,8 +153,8 @@ CURLcode CLibcurlTool::httpRequest(const char* url, int64_t from, int64_t to, in
     }
     curl_easy_setopt(curl_, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(curl_, CURLOPT_MAXREDIRS, MaxRedirects);
-    curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, writeStreamFunc);
-    curl_easy_setopt(curl_, CURLOPT_WRITEDATA, &text);
+    curl_easy_setopt(curl_, CURLOPT_WRITEFUNCTION, boundedTextFunc);
+    curl_easy_setopt(curl_, CURLOPT_WRITEDATA, &collected);
     curl_easy_setopt(curl_, CURLOPT_CONNECTTIMEOUT, ProbeConnectTimeoutSeconds);
     curl_easy_setopt(curl_, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(curl_, CURLOPT_LOW_SPEED_TIME, ProbeLowSpeedSeconds);
@@ -144,9 +164,10 @@ CURLcode CLibcurlTool::httpRequest(const char* url, int64_t from, int64_t to, in
         return verify;
     }
 
-    const CURLcode result = perform();
-    const size_t bound = to > from ? static_cast<size_t>(to - from) : 0;
-    out.assign(text, 0, std::min(bound, text.size()));
+    CURLcode result = perform();
+    // The caller has all it asked for: ending the rest of a longer answer is no failure.
+    if (result == CURLE_WRITE_ERROR && collected.cut) result = CURLE_OK;
+    out = std::move(collected.text);
     if (result != CURLE_OK) figureError(result);
     return result;
 }

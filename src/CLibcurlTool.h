@@ -28,7 +28,8 @@ public:
     void setStop(std::function<bool()> stop) { stop_ = std::move(stop); }
 
     // Headers only (headersOnly 1: the header blocks of every response on the redirect path) or the
-    // body; at most (to - from) bytes of the collected text are kept in `out`.
+    // body; at most (to - from) bytes are received and kept in `out`: a longer answer is cut there and
+    // its transfer ended, which counts as success.
     CURLcode httpRequest(const char* url, int64_t from, int64_t to, int headersOnly, std::string& out);
     CURLcode getHeader(const char* url, std::string& headers);
     CURLcode getContent(const char* url, int64_t from, int64_t to, std::string& body);

@@ -105,11 +105,13 @@ int LinuxSetupMain(int argc, char** argv)
     }
     SetupHooks hooks;
     if (headless && !options.screenshot.empty()) {
+        // Each time the window is shown: at the start, and when another setup brings it back.
         hooks.onShown = [&](InstallUIMainWnd& window) {
             headless->RunUntilIdle();
             if (!headless->Screenshot(window, options.screenshot))
                 std::fprintf(stderr, "cannot write %s\n", options.screenshot.c_str());
         };
+        hooks.onRaised = hooks.onShown;
     }
     QuitTimer quit(options.quitAfterMs);
     return RunSetup(options.commandLine, hooks);

@@ -3,7 +3,8 @@
 //   korvane-setup / mirelda-setup [debug] [--headless] [--screenshot FILE.png] [--quit-after MS]
 //
 // A GTK window when a display is there; the headless host without one or with --headless. The
-// headless host can save the shown window as a PNG; --quit-after ends the loop after that long.
+// headless host can save the shown window as a PNG (again whenever another setup brings it back);
+// --quit-after ends the loop after that long.
 #pragma once
 
 int LinuxSetupMain(int argc, char** argv);

@@ -309,6 +309,9 @@ public:
         return true;
     }
 
+    // Every name here is long already.
+    std::wstring longPathName(const std::wstring& path) override { return path; }
+
     std::string hostPath(const std::wstring& path) override
     {
         std::string host;
@@ -322,6 +325,11 @@ template <>
 FileSystem& defaultService<FileSystem>()
 {
     return processLifetime<PosixFileSystem>();
+}
+
+Win32Error lastFileError()
+{
+    return errorOf(errno);
 }
 
 }  // namespace platform

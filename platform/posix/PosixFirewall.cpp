@@ -15,12 +15,17 @@ public:
         *enabled = false;
         return hr::Ok;
     }
-    HResult isApplicationAuthorized(const std::wstring&, bool* authorized) override
+    HResult isApplicationAuthorized(const std::wstring&, bool* authorized, FirewallStep* failedStep) override
     {
         *authorized = false;
+        *failedStep = FirewallStep::AuthorizedApplications;
         return hr::NotImpl;
     }
-    HResult authorizeApplication(const std::wstring&, const std::wstring&) override { return hr::NotImpl; }
+    HResult authorizeApplication(const std::wstring&, const std::wstring&, FirewallStep* failedStep) override
+    {
+        *failedStep = FirewallStep::AuthorizedApplications;
+        return hr::NotImpl;
+    }
 };
 
 }  // namespace

@@ -139,6 +139,13 @@ public:
         return true;
     }
 
+    std::wstring longPathName(const std::wstring& path) override
+    {
+        wchar_t buffer[MAX_PATH];
+        const DWORD length = ::GetLongPathNameW(path.c_str(), buffer, MAX_PATH);
+        return length == 0 || length >= MAX_PATH ? path : std::wstring(buffer, length);
+    }
+
     // The narrow form the system's own "A" functions and fopen accept: the machine's ANSI code page
     // (GetACP, not CP_ACP, which here would mean the configured one).
     std::string hostPath(const std::wstring& path) override { return wideToMultiByte(path, ::GetACP()); }
@@ -150,6 +157,11 @@ template <>
 FileSystem& defaultService<FileSystem>()
 {
     return processLifetime<Win32FileSystem>();
+}
+
+Win32Error lastFileError()
+{
+    return ::GetLastError();
 }
 
 }  // namespace platform

@@ -52,13 +52,27 @@ HResult currentProfile(ComPtr<INetFwProfile>* profile, int* failedStep)
     return S_OK;
 }
 
-HResult applications(ComPtr<INetFwAuthorizedApplications>* collection)
+HResult applications(ComPtr<INetFwAuthorizedApplications>* collection, FirewallStep* failedStep)
 {
+    static const FirewallStep ProfileSteps[] = {FirewallStep::CreateManager, FirewallStep::LocalPolicy,
+                                                FirewallStep::CurrentProfile};
     ComPtr<INetFwProfile> profile;
     int step = 0;
     HRESULT hr = currentProfile(&profile, &step);
-    if (FAILED(hr)) return hr;
-    return profile->get_AuthorizedApplications(collection->receive());
+    if (FAILED(hr)) {
+        *failedStep = ProfileSteps[step];
+        return hr;
+    }
+    hr = profile->get_AuthorizedApplications(collection->receive());
+    if (FAILED(hr)) *failedStep = FirewallStep::AuthorizedApplications;
+    return hr;
+}
+
+// The HRESULT of a failed step, with the step recorded.
+HResult failedAt(FirewallStep step, HResult hr, FirewallStep* failedStep)
+{
+    *failedStep = step;
+    return hr;
 }
 
 class Win32Firewall final : public Firewall {
@@ -84,44 +98,49 @@ public:
     }
 
     // A path the collection does not hold is simply not authorised (S_OK, false).
-    HResult isApplicationAuthorized(const std::wstring& path, bool* authorized) override
+    HResult isApplicationAuthorized(const std::wstring& path, bool* authorized, FirewallStep* failedStep) override
     {
         *authorized = false;
+        *failedStep = FirewallStep::None;
         ComPtr<INetFwAuthorizedApplications> collection;
-        HRESULT hr = applications(&collection);
+        HRESULT hr = applications(&collection, failedStep);
         if (FAILED(hr)) return hr;
         UniqueBstr image(path);
-        if (!image) return E_OUTOFMEMORY;
+        if (!image) return failedAt(FirewallStep::PathText, E_OUTOFMEMORY, failedStep);
         ComPtr<INetFwAuthorizedApplication> app;
         if (FAILED(collection->Item(image.get(), app.receive()))) return S_OK;
         VARIANT_BOOL on = VARIANT_FALSE;
         hr = app->get_Enabled(&on);
-        if (SUCCEEDED(hr)) *authorized = on != VARIANT_FALSE;
+        if (FAILED(hr)) return failedAt(FirewallStep::Enabled, hr, failedStep);
+        *authorized = on != VARIANT_FALSE;
         return hr;
     }
 
     // Adds `path` as an enabled application for every address and IP version.
-    HResult authorizeApplication(const std::wstring& path, const std::wstring& name) override
+    HResult authorizeApplication(const std::wstring& path, const std::wstring& name, FirewallStep* failedStep) override
     {
+        *failedStep = FirewallStep::None;
         ComPtr<INetFwAuthorizedApplications> collection;
-        HRESULT hr = applications(&collection);
+        HRESULT hr = applications(&collection, failedStep);
         if (FAILED(hr)) return hr;
         ComPtr<INetFwAuthorizedApplication> app;
         hr = ::CoCreateInstance(CLSID_NetFwAuthorizedApplication, nullptr, CLSCTX_INPROC_SERVER,
                                 IID_INetFwAuthorizedApplication, app.receiveVoid());
-        if (FAILED(hr)) return hr;
+        if (FAILED(hr)) return failedAt(FirewallStep::CreateApplication, hr, failedStep);
         UniqueBstr image(path);
-        if (!image) return E_OUTOFMEMORY;
+        if (!image) return failedAt(FirewallStep::PathText, E_OUTOFMEMORY, failedStep);
         hr = app->put_ProcessImageFileName(image.get());
-        if (FAILED(hr)) return hr;
+        if (FAILED(hr)) return failedAt(FirewallStep::ProcessImageFileName, hr, failedStep);
         app->put_Scope(NET_FW_SCOPE_ALL);
         app->put_IpVersion(NET_FW_IP_VERSION_ANY);
         app->put_Enabled(VARIANT_TRUE);
         UniqueBstr entryName(name);
-        if (name.empty() || !entryName) return E_OUTOFMEMORY;
+        if (name.empty() || !entryName) return failedAt(FirewallStep::NameText, E_OUTOFMEMORY, failedStep);
         hr = app->put_Name(entryName.get());
-        if (FAILED(hr)) return hr;
-        return collection->Add(app.get());
+        if (FAILED(hr)) return failedAt(FirewallStep::Name, hr, failedStep);
+        hr = collection->Add(app.get());
+        if (FAILED(hr)) return failedAt(FirewallStep::Add, hr, failedStep);
+        return hr;
     }
 };
 

@@ -103,7 +103,7 @@ int CDownLoadImpl::checkMD5(std::wstring path, std::wstring md5, std::wstring md
         }
     }
     if (std::ferror(file.get())) {
-        std::printf("ReadFile failed: %d\n", static_cast<int>(platform::err::InvalidData));
+        std::printf("ReadFile failed: %d\n", static_cast<int>(platform::lastFileError()));
         return 0;
     }
 

@@ -41,6 +41,7 @@ public:
     bool truncate(FILE* file, uint64_t length) override { return real_.truncate(file, length); }
     bool seek(FILE* file, uint64_t offset) override { return real_.seek(file, offset); }
     bool tell(FILE* file, uint64_t* offset) override { return real_.tell(file, offset); }
+    std::wstring longPathName(const std::wstring& path) override { return real_.longPathName(path); }
     std::string hostPath(const std::wstring& path) override { return real_.hostPath(path); }
 
 protected:

@@ -11,10 +11,19 @@
 
 namespace testsupport {
 
-PrivateRoot::PrivateRoot(const char* prefix)
+namespace {
+
+// Names the root a test process made, so that the helper programs it starts keep that root.
+constexpr const char* OwnRootVariable = "KORVANE_TEST_OWN_ROOT";
+
+}  // namespace
+
+PrivateRoot::PrivateRoot(const char* prefix, CallersRoot callers)
 {
 #ifndef _WIN32
-    if (std::getenv("KORVANE_ROOT") != nullptr) return;
+    const char* chosen = std::getenv("KORVANE_ROOT");
+    const char* made = std::getenv(OwnRootVariable);
+    if (chosen != nullptr && (callers == CallersRoot::Keep || (made != nullptr && std::string(chosen) == made))) return;
     std::string pattern = (std::filesystem::temp_directory_path() / (std::string(prefix) + "XXXXXX")).string();
     if (::mkdtemp(pattern.data()) == nullptr) {
         // Going on would run the tests in the user's own world.
@@ -23,8 +32,10 @@ PrivateRoot::PrivateRoot(const char* prefix)
     }
     path_ = pattern;
     ::setenv("KORVANE_ROOT", path_.c_str(), 1);
+    ::setenv(OwnRootVariable, path_.c_str(), 1);
 #else
     (void)prefix;
+    (void)callers;
 #endif
 }
 

@@ -3,15 +3,7 @@
 #include <cstdlib>
 
 #include "MakerSimulator.h"
-#include "PrivateRoot.h"
 #include "SimulatorEndpoints.h"
-
-namespace {
-
-// Before any platform service runs; a KORVANE_ROOT chosen by the caller is kept.
-const testsupport::PrivateRoot root{"korvane-gallery-"};
-
-}  // namespace
 
 bool GalleryWorld::Start(std::string* error)
 {

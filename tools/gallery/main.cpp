@@ -21,6 +21,7 @@
 #include "Gallery.h"
 #include "InteractiveGallery.h"
 #include "GalleryWorld.h"
+#include "PrivateRoot.h"
 #include "src/LanguageIndex.h"
 #include "uikit/Archive.h"
 #include "uikit/ResourceRegistry.h"
@@ -34,6 +35,9 @@
 #endif
 
 namespace {
+
+// Before any platform service runs; a KORVANE_ROOT chosen by the caller is kept.
+const testsupport::PrivateRoot root{"korvane-gallery-", testsupport::PrivateRoot::CallersRoot::Keep};
 
 struct Options {
     std::string archive;

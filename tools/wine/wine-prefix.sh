@@ -20,6 +20,18 @@ loader=$(korvane_wine_loader "$arch")
 
 say() { printf 'wine-prefix: %s\n' "$*" >&2; }
 
+# Wine links the user's Desktop, Documents, Downloads, Music, Pictures and Videos to the real home
+# folder: what a program under test saved there would land in the home of this machine. They
+# become folders of the prefix; a file in each keeps Wine's next update from linking them again.
+own_user_folders() {
+  local link
+  for link in "$prefix"/drive_c/users/*/*; do
+    [ -L "$link" ] || continue
+    case "$(readlink "$link")" in "$prefix"/*) continue ;; esac
+    rm -f "$link" && mkdir -p "$link" && : >"$link/.korvane-prefix-folder"
+  done
+}
+
 wine_version=$(WINEDEBUG=-all "$loader" --version 2>/dev/null) || {
   if [ "$arch" = win32 ]; then
     say "the 32-bit Wine loader cannot start on this machine: the kernel runs no 32-bit programs"
@@ -35,6 +47,7 @@ marker="$prefix/.korvane-prefix"
 ready() { [ -f "$marker" ] && [ "$(cat "$marker")" = "$arch $wine_version" ]; }
 
 if ready; then
+  own_user_folders
   echo "$prefix"
   exit 0
 fi
@@ -44,6 +57,7 @@ mkdir -p "$(dirname "$prefix")"
 exec 9>"$prefix.lock"
 flock -w "$((boot_timeout + 120))" 9 || { say "timed out waiting for another creation of $prefix"; exit 125; }
 if ready; then
+  own_user_folders
   echo "$prefix"
   exit 0
 fi
@@ -75,6 +89,8 @@ timeout 120 wineserver -w 9>&- || true
 fonts="$prefix/drive_c/windows/Fonts"
 mkdir -p "$fonts"
 cp -f /usr/share/wine/fonts/*.ttf "$fonts"/ 2>/dev/null || true
+
+own_user_folders
 
 echo "$arch $wine_version" >"$marker.tmp"
 mv "$marker.tmp" "$marker"

@@ -48,6 +48,10 @@ public:
     virtual bool seek(FILE* file, uint64_t offset) = 0;
     virtual bool tell(FILE* file, uint64_t* offset) = 0;
 
+    // GetLongPathNameW: the path with every short (8.3) name in its long form; the path as given
+    // when the system cannot tell (a missing file, a result longer than MAX_PATH).
+    virtual std::wstring longPathName(const std::wstring& path) = 0;
+
     // The host OS path for a Windows-style path (identity on Windows). For the posix build's
     // tests and tools; system code passes Windows paths.
     virtual std::string hostPath(const std::wstring& path) = 0;
@@ -57,6 +61,10 @@ inline FileSystem& fileSystem()
 {
     return Service<FileSystem>::get();
 }
+
+// The system's error of the calling thread's last failed file call (GetLastError; errno in the
+// system's terms elsewhere), read right after a stream call such as fread has failed.
+Win32Error lastFileError();
 
 // Owns a C stream and closes it.
 class UniqueFile {

@@ -17,12 +17,16 @@
 #include "Gallery.h"
 #include "GalleryShots.h"
 #include "GalleryWorld.h"
+#include "PrivateRoot.h"
 #include "uikit/WindowImplBase.h"
 #include "uikit/Bitmap.h"
 #include "uikit/HeadlessHost.h"
 #include "uikit/ResourceRegistry.h"
 
 namespace {
+
+// Before any platform service runs.
+const testsupport::PrivateRoot root{"korvane-gallery-test-"};
 
 namespace fs = std::filesystem;
 

@@ -4,7 +4,10 @@
 
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "ForwardingFileSystem.h"
 #include "SetupWorld.h"
 #include "app/CConfigure.h"
 #include "app/InstallUIMainWnd.h"
@@ -120,6 +123,73 @@ TEST(SetupPaths, PackageFolderIsInTheTempFolderForAnInstallerAndOnTheDesktopOthe
         EXPECT_TRUE(window->GetDownloadDir(dir));
         EXPECT_TRUE(window->GetDownloadDir(dir)) << "an existing folder";
         EXPECT_EQ(dir, platform::knownFolders().temp() + L"setup\\");
+    }
+}
+
+// The system names the temporary and desktop folders in their short form (as Windows XP's TEMP
+// does); the package folder and the download folder use the long form.
+class ShortNamedFolders : public platform::KnownFolders {
+public:
+    std::wstring temp() override { return L"C:\\DOCUME~1\\LOCALS~1\\Temp\\"; }
+    std::wstring desktop() override { return L"C:\\DOCUME~1\\Desktop\\"; }
+    std::wstring programFiles() override { return real_.programFiles(); }
+    std::wstring system() override { return real_.system(); }
+    std::wstring modulePath() override { return real_.modulePath(); }
+
+private:
+    platform::KnownFolders& real_ = platform::knownFolders();
+};
+
+class LongNames : public testsupport::ForwardingFileSystem {
+public:
+    std::wstring longPathName(const std::wstring& path) override
+    {
+        std::wstring longPath = path;
+        for (const auto& [shortName, longName] :
+             {std::pair<std::wstring, std::wstring>{L"\\DOCUME~1\\", L"\\Documents and Settings\\"},
+              {L"\\LOCALS~1\\", L"\\Local Settings\\"}}) {
+            const size_t at = longPath.find(shortName);
+            if (at != std::wstring::npos) longPath.replace(at, shortName.size(), longName);
+        }
+        // The system's answer loses the closing backslash: the caller keeps its own.
+        if (!longPath.empty() && longPath.back() == L'\\') longPath.pop_back();
+        return longPath;
+    }
+    // The folders are made in the real world under their long names.
+    platform::Win32Error createDirectoryTree(const std::wstring& path) override
+    {
+        created.push_back(path);
+        return platform::err::Success;
+    }
+    std::vector<std::wstring> created;
+};
+
+TEST(SetupPaths, ShortFolderNamesAreTakenInTheirLongForm)
+{
+    ShortNamedFolders folders;
+    LongNames files;
+    platform::ScopedService<platform::KnownFolders> scopedFolders(folders);
+    platform::ScopedService<platform::FileSystem> scopedFiles(files);
+    const std::wstring temp = L"C:\\Documents and Settings\\Local Settings\\Temp\\";
+    struct Case {
+        const char* extra;
+        std::wstring folder;
+    };
+    const Case cases[] = {
+        {"https://h/e/setup.exe", temp + L"\\setup"},
+        {"https://h/e/setup.apk", L"C:\\Documents and Settings\\Desktop\\setup"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.extra);
+        PathWindow window(Reply("Product", "http://h/d/setup.exe", c.extra));
+        std::wstring folder, name, url;
+        ASSERT_EQ(window->GetDefaultSavePath(folder, name, url), 1);
+        EXPECT_EQ(folder, c.folder);
+        std::wstring dir;
+        EXPECT_TRUE(window->GetDownloadDir(dir));
+        EXPECT_EQ(dir, temp + L"setup\\");
+        EXPECT_EQ(files.created, (std::vector<std::wstring>{c.folder, dir}));
+        files.created.clear();
     }
 }
 

@@ -11,7 +11,9 @@
 
 #include <chrono>
 #include <filesystem>
+#include <set>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -181,22 +183,39 @@ TEST(SetupProcess, SetupsOfDifferentIdsRunSideBySide)
     EXPECT_TRUE(second.running());
 }
 
+// The run logs and traces in the user's folders of the root (temporary folder, desktop).
+std::set<std::string> LogFiles()
+{
+    std::set<std::string> found;
+    for (const std::wstring& folder : {platform::knownFolders().temp(), platform::knownFolders().desktop()}) {
+        std::error_code error;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(setuptest::hostPath(folder), error))
+            if (entry.path().extension() == ".log") found.insert(entry.path().string());
+    }
+    return found;
+}
+
 // The second brand looks for a setup window before anything else: it brings the window to the
-// front and ends, with nothing but the console's "test" (no run-log line, which would also reach
-// standard output), no request and no event. Any setup window counts, the first brand's included.
+// front and ends, with nothing but the console's "test": no firewall registration (it prints its
+// lines on every path), no run-log line (which would also reach standard output), no run log or
+// trace file, no request and no event. Any setup window counts, the first brand's included.
 TEST(SetupProcess, SecondBrandStartRaisesTheShownSetupAndLeavesNoTrace)
 {
     ServeInstallerDescriptor();
     struct Row {
         const char* name;
         const char* running;
+        const char* picture;
     };
-    for (const Row& row : {Row{"second brand", SECOND_BRAND_PROBE}, Row{"first brand", SETUP_PROBE}}) {
+    for (const Row& row :
+         {Row{"second brand", SECOND_BRAND_PROBE, "shown-2.png"}, Row{"first brand", SETUP_PROBE, "shown-1.png"}}) {
         SCOPED_TRACE(row.name);
-        const std::string picture =
-            Screenshot(std::string("shown-") + (row.running == SETUP_PROBE ? "1" : "2") + ".png");
+        const std::string picture = Screenshot(row.picture);
         SetupProcess first({"--headless", "--screenshot", picture}, {}, row.running);
         ASSERT_TRUE(WaitForFile(picture));
+        // The shown window saves its picture again when it is brought back.
+        std::filesystem::remove(picture);
+        const std::set<std::string> logs = LogFiles();
 
         // The second start talks to its own server: every request it made would land there.
         testsupport::TestHttpServer quiet;
@@ -206,8 +225,10 @@ TEST(SetupProcess, SecondBrandStartRaisesTheShownSetupAndLeavesNoTrace)
                             SECOND_BRAND_PROBE);
         EXPECT_EQ(second.waitExit(setuptest::Patience), 0);
         EXPECT_EQ(second.output(), "test");
+        EXPECT_TRUE(WaitForFile(picture)) << "the shown setup was not brought to the front";
         EXPECT_FALSE(std::filesystem::exists(picture + ".second.png")) << "the second window was shown";
         EXPECT_EQ(quiet.requestCount(), 0u);
+        EXPECT_EQ(LogFiles(), logs);
         EXPECT_TRUE(first.running());
     }
 }

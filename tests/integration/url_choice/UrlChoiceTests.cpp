@@ -122,8 +122,8 @@ TEST(UrlChoice, RequestCounterReadsItsLeadingNumberAndOnlyGrows)
 }
 
 // The page and the link's header check run against real servers: the page over plain HTTP, the
-// link over TLS with a root the machine trusts.
-TEST(UrlChoice, PageLinkIsTakenOnlyAsAnHttpsUrlWhoseHeaderCheckSucceeds)
+// link over TLS with a root the machine trusts or over plain HTTP.
+TEST(UrlChoice, PageLinkIsTakenAsAnHttpOrHttpsUrlWhoseHeaderCheckSucceeds)
 {
     testsupport::TestCa ca("Page Link Test Root");
     ASSERT_TRUE(ca.valid());
@@ -155,7 +155,9 @@ TEST(UrlChoice, PageLinkIsTakenOnlyAsAnHttpsUrlWhoseHeaderCheckSucceeds)
         {"no closing apostrophe: the link runs to the page's end", "<a data-dl-url='" + link, link},
         {"empty link", "<a data-dl-url=''>", ""},
         {"marker past the part of the page looked at", std::string(200000, ' ') + "<a data-dl-url='" + link + "'>", ""},
-        {"http link refused", "<a data-dl-url='" + plainLink + "'>", ""},
+        {"http link", "<a data-dl-url='" + plainLink + "'>", plainLink},
+        {"link of another scheme", "<a data-dl-url='ftp://127.0.0.1:" + std::to_string(server.port()) + "/setup.exe'>",
+         ""},
         {"header check failing", "<a data-dl-url='" + refused + "'>", ""},
     };
     for (const Case& c : cases) {

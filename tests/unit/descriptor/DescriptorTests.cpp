@@ -246,7 +246,7 @@ TEST_F(Descriptor, ResetKeepsTheIdsTheTypeAndTheExtraFields)
     EXPECT_EQ(descriptor.Cnet_download_url, L"http://127.0.0.1/c");
 }
 
-TEST_F(Descriptor, PrintContentWritesNineteenLinesNamingTheSource)
+TEST_F(Descriptor, PrintContentWritesTheSourceLineAndSixteenFieldLines)
 {
     const std::string logFile = platform::fileSystem().hostPath(platform::knownFolders().temp() + L"content.log");
     {

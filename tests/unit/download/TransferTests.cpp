@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <chrono>
 #include <future>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -89,6 +91,43 @@ TEST(Transfers, BodyFetchKeepsAtMostTheBytesAskedFor)
     CLibcurlTool second;
     ASSERT_EQ(second.getContent(server.url("/page").c_str(), 0, 6, body), CURLE_OK);
     EXPECT_EQ(body, "<html>");
+}
+
+// A page that never ends: the fetch stops once it has the bytes asked for, so what the server could
+// send stays within the socket buffers. A fetch that read on would hold the page in memory; past
+// a bound far above those buffers the server is stopped, which ends such a fetch, and the test fails.
+TEST(Transfers, AnEndlessPageIsReadOnlyUpToTheBytesAskedFor)
+{
+    constexpr std::uint64_t Endless = std::uint64_t{1} << 50;
+    constexpr std::uint64_t SentBound = std::uint64_t{64} << 20;
+    constexpr size_t Asked = 200000;
+    TestHttpServer server;
+    ASSERT_TRUE(server.start());
+    server.addGenerated("/endless.html", Endless, 9);
+    testsupport::HttpFault noLength;
+    noLength.noContentLength = true;
+    server.setFault("/endless.html", noLength);
+
+    std::string body;
+    CURLcode result = CURLE_OK;
+    std::atomic<bool> done{false};
+    std::thread fetch([&] {
+        result = CLibcurlTool().getContent(server.url("/endless.html").c_str(), 0, Asked, body);
+        done = true;
+    });
+    std::uint64_t mostSent = 0;
+    while (!done) {
+        for (const testsupport::HttpRecord& record : server.requestsFor("/endless.html"))
+            mostSent = std::max(mostSent, record.bodyBytesSent);
+        if (mostSent > SentBound) server.stop();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    fetch.join();
+    EXPECT_LE(mostSent, SentBound) << "the fetch read on past the bytes asked for";
+    EXPECT_EQ(result, CURLE_OK);
+    ASSERT_EQ(body.size(), Asked);
+    EXPECT_EQ(testsupport::firstGeneratedMismatch(server.contentSeed("/endless.html"), 0, body.data(), body.size()),
+              -1);
 }
 
 TEST(Transfers, VerifyThePeerAgainstTheGivenCaOrTheTrustStore)

@@ -1,6 +1,13 @@
 // The second brand's engine: the system's MD5 with the resume marker it leaves beside the file, the
 // length probe without CDN status events, the task-file check that tells a changed server length,
 // the quiet worker loop and the site names without the online variant.
+#include <fcntl.h>
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "DownloadTestWorld.h"
+#include "ForwardingFileSystem.h"
 #include "TestHttpServer.h"
 #include "platform/codepage.h"
 #include "src/CDownloadTaskManager.h"
@@ -86,6 +94,47 @@ TEST(MireldaCheckMd5, AFileThatCannotBeOpenedIsLoggedAndLeavesNoMarker)
                              platform::wideToMultiByte(missing, platform::CodePageAnsi) + " ErrorCode 2"))
         << log.text();
     EXPECT_FALSE(scratch.exists(L"missing.exe.db"));
+}
+
+// Opens `unreadable` as asked, but its stream's descriptor is then one the file was opened on for
+// writing only: the system refuses every read of it.
+class WriteOnlyBeneath : public testsupport::ForwardingFileSystem {
+public:
+    explicit WriteOnlyBeneath(std::wstring unreadable) : unreadable_(std::move(unreadable)) {}
+    FILE* openFile(const std::wstring& path, const char* mode) override
+    {
+        FILE* file = real().openFile(path, mode);
+        if (file == nullptr || path != unreadable_) return file;
+#ifdef _WIN32
+        const int writeOnly = ::_wopen(path.c_str(), _O_WRONLY | _O_BINARY);
+        ::_dup2(writeOnly, ::_fileno(file));
+        ::_close(writeOnly);
+#else
+        const int writeOnly = ::open(hostPath(path).c_str(), O_WRONLY);
+        ::dup2(writeOnly, ::fileno(file));
+        ::close(writeOnly);
+#endif
+        return file;
+    }
+
+private:
+    std::wstring unreadable_;
+};
+
+TEST(MireldaCheckMd5, AFailedReadPrintsTheSystemsErrorAndLeavesNoMarker)
+{
+    Scratch scratch;
+    ASSERT_TRUE(scratch.write(L"setup.exe", "the second brand's installer"));
+    WriteOnlyBeneath files(scratch.path(L"setup.exe"));
+    platform::ScopedService<platform::FileSystem> scoped(files);
+    CDownLoadImpl impl;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(impl.checkMD5(scratch.path(L"setup.exe"), wide(md5Hex("the second brand's installer")), L"", L"1.0.0.0"),
+              0);
+    const std::string output = testing::internal::GetCapturedStdout();
+    // ERROR_ACCESS_DENIED: what the system answers a read of a handle made for writing.
+    EXPECT_NE(output.find("ReadFile failed: 5\n"), std::string::npos) << output;
+    EXPECT_FALSE(scratch.exists(L"setup.exe.db"));
 }
 
 // Sparse: a hole past 4 GiB and a few bytes after it. A check that took the size's low 32 bits

@@ -191,8 +191,12 @@ TEST(PosixSystem, NoWindowsServicesAndNoFirewallProfile)
     EXPECT_EQ(firewall().firewallEnabled(&enabled), hr::Ok);
     EXPECT_FALSE(enabled);
     bool authorized = true;
-    EXPECT_EQ(firewall().isApplicationAuthorized(L"C:\\setup.exe", &authorized), hr::NotImpl);
-    EXPECT_EQ(firewall().authorizeApplication(L"C:\\setup.exe", L"name"), hr::NotImpl);
+    FirewallStep failed = FirewallStep::None;
+    EXPECT_EQ(firewall().isApplicationAuthorized(L"C:\\setup.exe", &authorized, &failed), hr::NotImpl);
+    EXPECT_EQ(failed, FirewallStep::AuthorizedApplications);
+    failed = FirewallStep::None;
+    EXPECT_EQ(firewall().authorizeApplication(L"C:\\setup.exe", L"name", &failed), hr::NotImpl);
+    EXPECT_EQ(failed, FirewallStep::AuthorizedApplications);
 }
 
 }  // namespace

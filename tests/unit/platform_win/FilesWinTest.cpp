@@ -1,9 +1,12 @@
+#include <windows.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
 
 #include "platform/files.h"
+#include "platform/folders.h"
 #include "TempFolder.h"
 
 using namespace platform;
@@ -117,4 +120,44 @@ TEST(FilesWin, AFailedWriteSaysWhy)
     Win32Error error = err::Success;
     EXPECT_EQ(0u, fileSystem().write(f.get(), "abc", 3, &error));
     EXPECT_NE(err::Success, error);
+}
+
+// TEMP in its short (8.3) form, as Windows XP sets it: the temporary folder comes back short, its
+// long form names every folder in full.
+TEST(FilesWin, LongPathNameGivesTheShortTempFolderInFull)
+{
+    TempFolder temp;
+    const std::wstring longFolder = temp / L"Long Temporary Folder\\";
+    ASSERT_EQ(err::Success, fileSystem().createDirectoryTree(longFolder));
+    wchar_t shortName[MAX_PATH] = {};
+    const DWORD length = ::GetShortPathNameW(longFolder.c_str(), shortName, MAX_PATH);
+    ASSERT_GT(length, 0u);
+    ASSERT_LT(length, static_cast<DWORD>(MAX_PATH));
+    const std::wstring shortFolder(shortName, length);
+    ASSERT_EQ(shortFolder.find(L"Long Temporary Folder"), std::wstring::npos) << "no short name here";
+
+    wchar_t savedTmp[MAX_PATH] = {}, savedTemp[MAX_PATH] = {};
+    const bool hadTmp = ::GetEnvironmentVariableW(L"TMP", savedTmp, MAX_PATH) != 0;
+    const bool hadTemp = ::GetEnvironmentVariableW(L"TEMP", savedTemp, MAX_PATH) != 0;
+    ::SetEnvironmentVariableW(L"TMP", shortFolder.c_str());
+    ::SetEnvironmentVariableW(L"TEMP", shortFolder.c_str());
+    const std::wstring shortTemp = knownFolders().temp();
+    ::SetEnvironmentVariableW(L"TMP", hadTmp ? savedTmp : nullptr);
+    ::SetEnvironmentVariableW(L"TEMP", hadTemp ? savedTemp : nullptr);
+
+    EXPECT_EQ(shortTemp, shortFolder);
+    EXPECT_EQ(fileSystem().longPathName(shortTemp), longFolder);
+    // Nothing to look up: the path as given.
+    EXPECT_EQ(fileSystem().longPathName(temp / L"missing\\"), temp / L"missing\\");
+}
+
+// Under Wine the desktop is a folder of the test prefix: what a test saves there never reaches the
+// home folder of the machine that runs it (Wine links it there unless the prefix's scripts make it
+// a folder of its own, marked by a file).
+TEST(FilesWin, UnderWineTheDesktopIsAFolderOfThePrefix)
+{
+    if (::GetProcAddress(::GetModuleHandleW(L"ntdll.dll"), "wine_get_version") == nullptr) GTEST_SKIP() << "not Wine";
+    const std::wstring desktop = knownFolders().desktop();
+    ASSERT_FALSE(desktop.empty());
+    EXPECT_TRUE(fileSystem().exists(desktop + L".korvane-prefix-folder")) << "the desktop is linked out of the prefix";
 }

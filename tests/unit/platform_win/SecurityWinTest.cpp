@@ -69,7 +69,8 @@ TEST(FirewallWin, ProfileOpensAndAnUnknownProgramIsNotAuthorised)
     EXPECT_EQ(hr::Ok, firewall().firewallEnabled(&enabled));
 
     bool authorized = true;
-    firewall().isApplicationAuthorized(L"C:\\korvane\\no-such-program.exe", &authorized);
+    FirewallStep failed = FirewallStep::None;
+    firewall().isApplicationAuthorized(L"C:\\korvane\\no-such-program.exe", &authorized, &failed);
     EXPECT_FALSE(authorized);
 }
 
