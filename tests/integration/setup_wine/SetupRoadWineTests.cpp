@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -47,8 +48,9 @@ std::string Picture(const char* name)
     return std::string(SCREENSHOT_DIR) + "/" + name;
 }
 
-// The simulator of the road scenario, serving `installer`.
-bool StartRoad(simulator::MakerSimulator& services, const std::string& installer, std::uint16_t port = 0)
+// The simulator of the road scenario, serving `installer` under the name `name`.
+bool StartRoad(simulator::MakerSimulator& services, const std::string& installer, std::uint16_t port = 0,
+               const char* name = "korvane_setup.exe")
 {
     simulator::SimulatorScenario scenario;
     std::string error;
@@ -58,6 +60,7 @@ bool StartRoad(simulator::MakerSimulator& services, const std::string& installer
     }
     simulator::RouteScenario route = scenario.get("installer");
     route.file = installer;
+    route.name = name;
     scenario.set("installer", route);
     services.setScenario(scenario);
     simulator::SimulatorOptions options;
@@ -68,15 +71,19 @@ bool StartRoad(simulator::MakerSimulator& services, const std::string& installer
     return platform::trust().addTrustedRoot(ReadFile(WinePath(std::string(ROAD_FIXTURES) + "/ca/ca.pem")));
 }
 
-bool WaitForEvent(const simulator::MakerSimulator& services, const std::string& action)
+// Whether the event with `field` `value` arrived in time; a setup that ends (or crashes) first
+// stops the wait.
+bool WaitForEvent(const simulator::MakerSimulator& services, const std::string& value, Process* setup = nullptr,
+                  const char* field = "ea")
 {
     return services.waitUntil(
-        [&](const std::vector<simulator::SimulatorRecord>& records) {
-            for (const auto& r : records)
-                if (r.route == "collect" && r.field("ea") == action) return true;
-            return false;
-        },
-        RoadPatience);
+               [&](const std::vector<simulator::SimulatorRecord>& records) {
+                   for (const auto& r : records)
+                       if (r.route == "collect" && r.field(field) == value) return true;
+                   return setup != nullptr && setup->waitExit(0) != STILL_ACTIVE;
+               },
+               RoadPatience) &&
+           (setup == nullptr || setup->waitExit(0) == STILL_ACTIVE);
 }
 
 // Where the setup downloads: its temporary folder named after the installer's file.
@@ -207,6 +214,56 @@ TEST(SetupRoadUnderWine, RefusesATamperedInstallerAndDeletesItWhenTheBoxCloses)
     EXPECT_EQ(ReadFile(ProductStarts()), "");
     PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
     EXPECT_EQ(setup.waitExit(PatienceMs), 0u);
+}
+
+// Arabic, chosen in the combo as a user chooses it, on each brand's executable: its captions,
+// labels and messages are shaped and drawn from the first page through the slides to the end page,
+// and Start ends the setup.
+TEST(SetupRoadUnderWine, EachBrandRunsTheRoadToTheEndInArabic)
+{
+    const struct {
+        const char* brand;
+        const char* probe;
+        const char* installerName;
+        const wchar_t* folder;  // of the download, in the temporary folder
+    } brands[] = {
+        {"korvane", SETUP_PROBE, "korvane_setup.exe", L"korvane_setup\\"},
+#ifdef SECOND_BRAND_PROBE
+        {"mirelda", SECOND_BRAND_PROBE, "mirelda_setup.exe", L"mirelda_setup\\"},
+#endif
+    };
+    for (const auto& brand : brands) {
+        SCOPED_TRACE(brand.brand);
+        simulator::MakerSimulator services;
+        ASSERT_TRUE(StartRoad(services, ROAD_WINE_INSTALLER, 0, brand.installerName)) << services.lastError();
+        ClearDownloadsAndStarts();
+        const std::wstring folder = TempFolder() + brand.folder;
+        std::error_code error;
+        std::filesystem::remove_all(std::filesystem::path(folder), error);
+        const std::wstring runLog =
+            folder + std::wstring(brand.installerName, brand.installerName + std::strlen(brand.installerName) - 4) +
+            L"1.0.0.0.exe.log";
+
+        Process setup(brand.probe, L"", "8");
+        ASSERT_TRUE(setup.started());
+        HWND window = WaitForVisibleWindow(setup.id());
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(WaitForEvent(services, "ChangeLanguageToArabic", &setup, "el"));
+        Sleep(500);
+        ClickByName(window, L"install_btn");
+        ASSERT_TRUE(WaitForEvent(services, "3.Downloading...", &setup))
+            << "Install was not clicked, or the setup ended";
+        EXPECT_TRUE(SaveWindowPicture(
+            window, Picture((std::string("road-wine-arabic-") + brand.brand + "-install-page.png").c_str())));
+        ASSERT_TRUE(WaitForEvent(services, "6.ProgramFinsh", &setup)) << ReadFile(runLog);
+        Sleep(1000);
+        EXPECT_TRUE(SaveWindowPicture(
+            window, Picture((std::string("road-wine-arabic-") + brand.brand + "-end-page.png").c_str())));
+        EXPECT_NE(ReadFile(runLog).find(" Cmd exit code: 0"), std::string::npos) << ReadFile(runLog);
+        ClickByName(window, L"start_app");
+        EXPECT_EQ(setup.waitExit(PatienceMs), 0u);
+        EXPECT_NE(ReadFile(ProductStarts()).find("Ravelmoor.exe"), std::string::npos);
+    }
 }
 
 // The shipped executable takes no test switch: a build of it whose services' address is the

@@ -1,6 +1,7 @@
 // The install page's slide show in the Windows setup under Wine, against the simulator: the first
-// picture with its caption, a moment of the slide and the second picture, in two languages, kept as
-// pictures of the screen. Real time moves the slides here, so the pictures are for looking at; the
+// picture with its caption, a moment of the slide and the second picture, in English, Chinese and the
+// languages whose captions are hardest to draw (Japanese and Korean with Latin words, Arabic with
+// marks), kept as pictures of the screen. Real time moves the slides here, so the pictures are for looking at; the
 // test asks only that the second picture is not the first.
 #include <gtest/gtest.h>
 
@@ -35,12 +36,12 @@ int ViewPixelsThatDiffer(const Picture& a, const Picture& b)
     return differ;
 }
 
-TEST(SlideShowUnderWine, PlaysTheFirstSlideInTwoLanguagesKeptAsPictures)
+TEST(SlideShowUnderWine, PlaysTheFirstSlideInFiveLanguagesKeptAsPictures)
 {
     simulator::MakerSimulator services;
     ASSERT_TRUE(services.start()) << services.lastError();
     SetEnvironmentVariableA("KORVANE_TEST_SERVICES", services.baseUrl().c_str());
-    for (const char* language : {"0", "2"}) {
+    for (const char* language : {"0", "1", "2", "8", "11"}) {
         SCOPED_TRACE(language);
         SetEnvironmentVariableA("KORVANE_TEST_SLIDE_MS", std::to_string(SlideMs).c_str());
         Process setup(SLIDES_PROBE, L"", language);

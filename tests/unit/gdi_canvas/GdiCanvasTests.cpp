@@ -3,6 +3,7 @@
 // does, finds a font for every script of the language files, and places the caret.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -46,6 +47,40 @@ FontSpec Font(const wchar_t* family = L"Tahoma", int size = 13)
     font.family = family;
     font.size = size;
     return font;
+}
+
+// How dark each column of a picture on white is, left to right.
+std::vector<int> ColumnInk(const Bitmap& picture)
+{
+    std::vector<int> columns(static_cast<std::size_t>(picture.Width()), 0);
+    for (int y = 0; y < picture.Height(); ++y)
+        for (int x = 0; x < picture.Width(); ++x)
+            columns[static_cast<std::size_t>(x)] += 255 - static_cast<int>(picture.PixelAt(x, y) & 0xFF);
+    return columns;
+}
+
+// The widest run of blank columns between the first and the last inked one.
+int WidestGap(const std::vector<int>& columns)
+{
+    int widest = 0, run = 0;
+    bool inked = false;
+    for (int ink : columns) {
+        if (ink > 0) {
+            if (inked) widest = std::max(widest, run);
+            inked = true;
+            run = 0;
+        } else {
+            ++run;
+        }
+    }
+    return widest;
+}
+
+Bitmap Drawn(const std::wstring& text, const FontSpec& font, int width = 300)
+{
+    Bitmap picture = WhitePicture(width, 40);
+    GdiCanvas::ForBitmap(picture)->DrawString({5, 0, width, 40}, text, font, 0xFF000000, text::SingleLine);
+    return picture;
 }
 
 bool Near(unsigned a, unsigned b)
@@ -164,6 +199,45 @@ TEST(GdiCanvas, ARightToLeftParagraphStartsAtTheRightEdge)
     EXPECT_GE(a.right, box.right - 4);
     EXPECT_GT(a.left, box.left + 100);
     EXPECT_LE(e.left, box.left + 4);
+}
+
+// The Japanese and Korean slide captions name their language's faces, which a system may lack: the
+// Latin words inside them stay bold, whole, and a blank apart from the words around them.
+TEST(GdiCanvas, LatinWordsInABoldCjkCaptionKeepTheirWeightSpacesAndLetters)
+{
+    const struct {
+        const char* language;
+        const wchar_t* face;
+        std::wstring word;   // a word of its script
+        std::wstring other;  // another one
+    } captions[] = {
+        {"Korean", L"batang", L"\xAD00\xB9AC\xD558\xC5EC", L"\xC18D\xB3C4\xB97C"},
+        {"Japanese", L"Meiryo UI", L"\x78BA\x4FDD\x3059\x308B", L"\x4E0D\x8981\x306A"},
+    };
+    for (const auto& caption : captions) {
+        FontSpec bold = Font(caption.face, 15);
+        bold.bold = true;
+        FontSpec regular = bold;
+        regular.bold = false;
+        auto ink = [](const Bitmap& picture) {
+            long long sum = 0;
+            for (int column : ColumnInk(picture)) sum += column;
+            return sum;
+        };
+        const long long boldInk = ink(Drawn(L"PC Windows", bold)), regularInk = ink(Drawn(L"PC Windows", regular));
+        EXPECT_GT(boldInk * 10, regularInk * 12)
+            << caption.language << ": bold " << boldInk << ", regular " << regularInk;
+
+        // No letter of a Latin word stands apart: every gap inside it is narrower than the gap
+        // between two words of the caption's own script.
+        const int wordGap = WidestGap(ColumnInk(Drawn(caption.word + L" " + caption.other, bold)));
+        const int insideLatin = WidestGap(ColumnInk(Drawn(L"Windows", bold)));
+        EXPECT_LT(insideLatin, wordGap) << caption.language;
+        // The blank between a word of the caption's script and a Latin one is as wide as between two
+        // of its own words.
+        const int beforeLatin = WidestGap(ColumnInk(Drawn(caption.word + L" PC", bold)));
+        EXPECT_GE(beforeLatin, wordGap - 1) << caption.language;
+    }
 }
 
 TEST(GdiCanvas, TheCaretFollowsTheCharactersOfAPath)

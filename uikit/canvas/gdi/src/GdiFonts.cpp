@@ -22,8 +22,14 @@ std::vector<std::wstring> FaceCandidates(const std::wstring& layoutFace)
     const std::wstring lower = Lower(layoutFace);
     std::vector<std::wstring> list;
     if (!layoutFace.empty()) list.push_back(layoutFace);
+    // A Japanese or Korean face stands in for one of its own language: its Latin letters keep the
+    // text's weight and spacing (Wine's Tahoma draws its bold as thin as its regular).
     if (lower == L"microsoft yahei" || layoutFace == L"\x5FAE\x8F6F\x96C5\x9ED1" || lower == L"simsun") {
         list.insert(list.end(), {L"Microsoft YaHei", L"SimSun", L"Noto Sans CJK SC", L"Tahoma", L"DejaVu Sans"});
+    } else if (lower == L"meiryo ui" || lower == L"meiryo" || lower == L"ms ui gothic") {
+        list.insert(list.end(), {L"Meiryo UI", L"Meiryo", L"MS UI Gothic", L"Noto Sans CJK JP", L"Tahoma"});
+    } else if (lower == L"batang" || lower == L"gulim" || lower == L"malgun gothic") {
+        list.insert(list.end(), {L"Malgun Gothic", L"Gulim", L"Batang", L"Noto Sans CJK KR", L"Tahoma"});
     } else if (lower == L"times new roman" || lower == L"georgia") {
         list.insert(list.end(), {L"Times New Roman", L"Liberation Serif", L"DejaVu Serif", L"Noto Serif", L"Tahoma"});
     } else {

@@ -111,33 +111,48 @@ bool GdiText::EnsureScratch(int width, int height)
     return true;
 }
 
-SCRIPT_STRING_ANALYSIS GdiText::Analyse(const wchar_t* text, int count, int level)
+SCRIPT_STRING_ANALYSIS GdiText::Analyse(const wchar_t* text, int count, int level, int* lead)
 {
+    *lead = 0;
     // A mark with nothing to sit on (typed on its own): some shapers fail on it, and there is
     // nothing to shape.
     if (count <= 0 || (FollowsNeighbour(text[0]) && !IsSpace(text[0]))) return nullptr;
+    // Right to left the shaper lays the glyphs out from the last character, and Wine's
+    // mark-to-ligature positioning reads the advance of the glyph before the mark's: for a word
+    // that ends with a mark on a ligature (U+0627 U+062D U+0645 U+0650) that is outside the
+    // glyphs (a page fault in a 64-bit process, a wrong mark in a 32-bit one). The piece is shaped
+    // with a blank after it, as in its sentence, and the blank's width is left out of it.
+    const bool rtl = (level & 1) != 0;
+    std::wstring shaped(text, static_cast<std::size_t>(count));
+    if (rtl) shaped += L' ';
+    const int length = static_cast<int>(shaped.size());
     SCRIPT_STRING_ANALYSIS analysis = nullptr;
     SCRIPT_STATE state = {};
     state.uBidiLevel = static_cast<WORD>(level & 0x1F);
-    const DWORD flags = SSA_GLYPHS | ((level & 1) ? SSA_RTL : 0);
-    if (FAILED(ScriptStringAnalyse(dc_, text, count, count * 3 / 2 + 16, -1, flags, 0, nullptr, &state, nullptr,
-                                   nullptr, nullptr, &analysis)))
+    const DWORD flags = SSA_GLYPHS | (rtl ? SSA_RTL : 0);
+    if (FAILED(ScriptStringAnalyse(dc_, shaped.data(), length, length * 3 / 2 + 16, -1, flags, 0, nullptr, &state,
+                                   nullptr, nullptr, nullptr, &analysis)))
         return nullptr;
+    // The blank reads right to left too: its leading edge, on the right, is where the piece starts.
+    int x = 0;
+    if (rtl && SUCCEEDED(ScriptStringCPtoX(analysis, count, FALSE, &x))) *lead = std::max(0, x);
     return analysis;
 }
 
 bool GdiText::MeasureShaped(const wchar_t* text, int count, int level, std::vector<int>& advance, int& width)
 {
-    SCRIPT_STRING_ANALYSIS analysis = Analyse(text, count, level);
+    int lead = 0;
+    SCRIPT_STRING_ANALYSIS analysis = Analyse(text, count, level, &lead);
     if (!analysis) return false;
-    // Room for twice the characters: Wine's shaper writes an entry per character of a right-to-left
-    // cluster each time it meets the cluster again, up to two per character; only the first `count`
-    // are read.
-    std::vector<int> widths(2 * static_cast<std::size_t>(count), 0);
+    // Room for twice the characters and the blank: Wine's shaper writes an entry per character
+    // of a right-to-left cluster each time it meets the cluster again, up to two per character;
+    // only the first `count` are read.
+    std::vector<int> widths(2 * static_cast<std::size_t>(count) + 2, 0);
     bool ok = SUCCEEDED(ScriptStringGetLogicalWidths(analysis, widths.data()));
     widths.resize(static_cast<std::size_t>(count));
     const SIZE* size = ScriptString_pSize(analysis);
     if (ok && size) {
+        const int shapedWidth = std::max(0, static_cast<int>(size->cx) - lead);
         long long total = 0;
         for (int w : widths) total += w;
         // Per-character widths of reordered clusters may not add up to the run (some shapers);
@@ -146,9 +161,9 @@ bool GdiText::MeasureShaped(const wchar_t* text, int count, int level, std::vect
         for (int i = 0; i < count; ++i) {
             sum += widths[static_cast<std::size_t>(i)];
             advance[static_cast<std::size_t>(i)] =
-                total > 0 ? static_cast<int>(sum * size->cx / total) : size->cx * (i + 1) / count;
+                total > 0 ? static_cast<int>(sum * shapedWidth / total) : shapedWidth * (i + 1) / count;
         }
-        width = size->cx;
+        width = shapedWidth;
     }
     ScriptStringFree(&analysis);
     return ok && size;
@@ -511,9 +526,10 @@ void GdiText::Render(GdiCanvas& canvas, const wchar_t* text, int count, HFONT fo
     SetBkMode(dc_, TRANSPARENT);
     SetTextAlign(dc_, TA_BASELINE | TA_LEFT | TA_NOUPDATECP);
     // Shaped as it was measured; plain ExtTextOutW (which shapes by itself) if Uniscribe refuses.
-    SCRIPT_STRING_ANALYSIS analysis = IsSpace(text[0]) ? nullptr : Analyse(text, count, rtl ? 1 : 0);
+    int lead = 0;
+    SCRIPT_STRING_ANALYSIS analysis = IsSpace(text[0]) ? nullptr : Analyse(text, count, rtl ? 1 : 0, &lead);
     if (analysis) {
-        ScriptStringOut(analysis, pad, pad + m.ascent, 0, nullptr, 0, 0, FALSE);
+        ScriptStringOut(analysis, pad - lead, pad + m.ascent, 0, nullptr, 0, 0, FALSE);
         ScriptStringFree(&analysis);
     } else {
         ExtTextOutW(dc_, pad, pad + m.ascent, (rtl ? ETO_RTLREADING : 0) | ETO_IGNORELANGUAGE, nullptr, text,

@@ -70,7 +70,8 @@ private:
                 Color color);
     bool EnsureScratch(int width, int height);
     // Uniscribe's analysis of one piece in the font selected into the DC; nullptr when it fails.
-    SCRIPT_STRING_ANALYSIS Analyse(const wchar_t* text, int count, int level);
+    // `lead` gets the width shaped left of the piece, which drawing starts that far left of its x.
+    SCRIPT_STRING_ANALYSIS Analyse(const wchar_t* text, int count, int level, int* lead);
     // The shaped width of each prefix; false when Uniscribe cannot tell.
     bool MeasureShaped(const wchar_t* text, int count, int level, std::vector<int>& advance, int& width);
 
