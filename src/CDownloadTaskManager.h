@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -68,6 +69,8 @@ private:
     // Whether a probed length can be downloaded here: within a sane bound and the free space of
     // the download's volume; logs why not.
     bool lengthFits(int64_t length);
+    // The task file's text, as tinyxml2's document printer lays it out.
+    void printTaskFile(FILE* file) const;
     void sendCdnStatusEvents(const std::string& headerText);
 
     std::string taskFilePath_;
