@@ -1,16 +1,22 @@
-// What a task-file save holds in memory while it runs: the same little for a file of thousands of
-// tasks as for one, since the file is printed as it is written.
+// Memory that must not grow with the download: a task-file save holds the same little for a file of
+// thousands of tasks as for one, since the file is printed as it is written; a worker's buffer for
+// received bytes never grows past one block, whatever the lengths of the pieces libcurl hands over.
 //
 // This binary's operator new (every form but the aligned ones, which keep the library's own) counts
 // the bytes it has handed out and not taken back, and the highest count since a test asked.
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <mutex>
 #include <new>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "src/CDownloadTaskManager.h"
+#include "src/CDownloadThread.h"
 #include "DownloadTestWorld.h"
 
 namespace {
@@ -121,6 +127,44 @@ TEST(TaskFileSave, TakesTheSameLittleMemoryForThousandsOfTasks)
     const long long many = savePeak(4096, taskFile);
     EXPECT_GT(scratch.read(L"setup.exe.xml").size(), 4096u * 300);
     EXPECT_LT(many, one + 64 * 1024) << "one task: " << one << " bytes, 4096 tasks: " << many << " bytes";
+}
+
+TEST(WorkerBuffer, NeverGrowsPastOneBlockWhateverThePieces)
+{
+    dltest::Scratch scratch;
+    constexpr int64_t Length = 2 * MiB;
+    FILE* file = std::fopen(scratch.host(L"out.bin").c_str(), "wb+");
+    ASSERT_NE(file, nullptr);
+    std::mutex writeMutex;
+    AutoResetEvent finished;
+    const std::atomic<int64_t> contentLength{Length};
+    Task task;
+    task.EndPos = Length;  // the last range holds the content length itself
+    std::string sent;
+    {
+        CDownloadThread worker(&writeMutex, &finished, file, &contentLength);
+        worker.SetTask(&task);
+        RangeTransfer& t = worker.transfer();
+        t.to = t.limit = t.contentLength = Length;
+        for (const char* line : {"HTTP/1.1 206 Partial Content\r\n", "Content-Range: bytes 0-2097151/2097152\r\n",
+                                 "Content-Length: 2097152\r\n", "\r\n"})
+            t.response.addHeaderLine(line, std::strlen(line));
+
+        // Small pieces wait; one that would not fit beside them, and one that is a block by itself.
+        std::vector<std::string> pieces;
+        for (size_t length : {60u * 1024, 200u * 1024, 30u * 1024, 250u * 1024, 100u * 1024, 256u * 1024}) {
+            pieces.emplace_back(length, static_cast<char>('a' + pieces.size()));
+            sent += pieces.back();
+        }
+        const long long before = liveBytes.load();
+        peakBytes = before;
+        for (std::string& piece : pieces) ASSERT_EQ(downloadFunc(piece.data(), 1, piece.size(), &worker), piece.size());
+        ASSERT_TRUE(worker.flushReceived());
+        EXPECT_LT(peakBytes.load() - before, 64 * 1024);
+    }
+    std::fclose(file);
+    EXPECT_EQ(task.DownloadedPos.load(), static_cast<int64_t>(sent.size()));
+    EXPECT_EQ(scratch.read(L"out.bin"), sent);
 }
 
 }  // namespace
