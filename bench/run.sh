@@ -5,26 +5,32 @@
 #  2. nginx from the distribution's packages, over HTTP and HTTPS, for each size of KORVANE_BENCH_SIZES.
 #     nginx runs with a private configuration, logs and certificate in a temporary folder.
 #
-# Prints for each case the wall time, the CPU time (user + system), the peak memory (resident set)
-# and the number of requests the server logged, with the ratios to aria2c and to curl and, when
-# capped, to the link's limit (ten connections at the cap). nginx's limit_rate is per request and
-# lets a 1 MiB range through unthrottled, so capped runs use the test server only.
+# Each case runs in rounds; a round runs the engine, aria2c and curl once each, in an order that
+# rotates from round to round, so a machine whose speed drifts weighs on all three alike. Prints for
+# each case the medians over the rounds of the wall time, the CPU time (user + system), the peak
+# memory (resident set) and the number of requests the server logged; the ratios to aria2c and to
+# curl are the medians of the ratios within each round; when capped, the wall time to the link's
+# limit (ten connections at the cap). nginx's limit_rate is per request and lets a 1 MiB range
+# through unthrottled, so capped runs use the test server only. Under each table, the medians of
+# where the engine's time went inside its process (the benchmark's event sink, the probe and the
+# workers' start, the transfer, the stop with its final save); the rest of its wall time is the
+# process's start and end.
 #
 #   bench/run.sh
 #
-# KORVANE_BENCH_SIZES   file sizes for nginx, K/M/G suffix (default: "16M 256M 1G")
+# KORVANE_BENCH_SIZES   file sizes for nginx, K/M/G suffix (default: "1M 16M 256M 1G")
 # KORVANE_BENCH_CAP     bytes per second per connection on the test server (default: 8M)
-# KORVANE_BENCH_RUNS    runs of the engine and of aria2c per case; the medians count (default: 3)
+# KORVANE_BENCH_RUNS    rounds per case; the medians count (default: 5)
 #
 # The engine is built with the release preset (build/release). Files go to a temporary folder that
-# is removed at the end.
+# is removed at the end; TMPDIR=/dev/shm keeps them on tmpfs, off the disk.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build/release
-sizes=${KORVANE_BENCH_SIZES:-16M 256M 1G}
+sizes=${KORVANE_BENCH_SIZES:-1M 16M 256M 1G}
 cap=${KORVANE_BENCH_CAP:-8M}
-runs=${KORVANE_BENCH_RUNS:-3}
+runs=${KORVANE_BENCH_RUNS:-5}
 test_server_size=256M
 
 bytes() {
@@ -179,16 +185,6 @@ measure() {
     'BEGIN { printf "%s %.2f %d %d\n", w, u + s, m, r }'
 }
 
-# Median of each column of "wall cpu peak requests" lines.
-median() {
-  local rows
-  rows=$(cat)
-  for column in 1 2 3 4; do
-    cut -d' ' -f"$column" <<<"$rows" | sort -n | awk '{ v[NR] = $1 } END { printf "%s ", v[int((NR + 1) / 2)] }'
-  done
-  echo
-}
-
 expected=
 check_file() {
   local sum
@@ -199,51 +195,87 @@ check_file() {
   fi
 }
 
+# One run of one tool: appends "round tool wall cpu peak_kib requests" to $work/rounds and, for the
+# engine, its phases to $work/phases.
 tool_run() {
-  local name=$1 url=$2 results=()
-  local n=$runs ca=()
-  [ "$name" = curl ] && n=1
+  local name=$1 url=$2 round=$3 ca=() row
   case $url in https:*) ca=(--ca "$work/tls/ca.pem") ;; esac
-  for _ in $(seq "$n"); do
-    case $name in
-      engine) results+=("$(measure "$build/bench/download_bench" "${ca[@]}" "$url" "$work/out")") ;;
-      aria2c)
-        local aria_ca=()
-        [ ${#ca[@]} -gt 0 ] && aria_ca=(--ca-certificate="$work/tls/ca.pem")
-        results+=("$(measure aria2c -x10 -s10 -k1M "${aria_ca[@]}" --quiet=true --allow-overwrite=true \
-          -d "$work" -o out "$url")")
-        ;;
-      curl)
-        local curl_ca=()
-        [ ${#ca[@]} -gt 0 ] && curl_ca=(--cacert "$work/tls/ca.pem")
-        results+=("$(measure curl -sSf "${curl_ca[@]}" -o "$work/out" "$url")")
-        ;;
-    esac
-    check_file "$name"
-  done
-  printf '%s\n' "${results[@]}" | median
+  case $name in
+    engine)
+      row=$(measure "$build/bench/download_bench" "${ca[@]}" "$url" "$work/out")
+      sed -n 's/^phases (ms): //p' "$work/tool.log" >>"$work/phases"
+      ;;
+    aria2c)
+      local aria_ca=()
+      [ ${#ca[@]} -gt 0 ] && aria_ca=(--ca-certificate="$work/tls/ca.pem")
+      row=$(measure aria2c -x10 -s10 -k1M "${aria_ca[@]}" --quiet=true --allow-overwrite=true \
+        -d "$work" -o out "$url")
+      ;;
+    curl)
+      local curl_ca=()
+      [ ${#ca[@]} -gt 0 ] && curl_ca=(--cacert "$work/tls/ca.pem")
+      row=$(measure curl -sSf "${curl_ca[@]}" -o "$work/out" "$url")
+      ;;
+  esac
+  check_file "$name"
+  echo "$round $name $row" >>"$work/rounds"
 }
 
 report() {
-  local title=$1 limit=$2 url=$3
-  local engine aria curl
-  engine=$(tool_run engine "$url")
-  aria=$(tool_run aria2c "$url")
-  curl=$(tool_run curl "$url")
+  local title=$1 limit=$2 url=$3 tools=(engine aria2c curl)
+  : >"$work/rounds"
+  : >"$work/phases"
+  for round in $(seq "$runs"); do
+    for i in 0 1 2; do tool_run "${tools[$(((round + i) % 3))]}" "$url" "$round"; done
+  done
   echo
-  echo "== $title"
+  echo "== $title ($runs rounds, order rotated)"
   printf '%-7s %7s %7s %8s %8s | %-17s | %-17s | %s\n' tool wall_s cpu_s peak_MiB requests \
     "to aria2c: wall cpu mem" "to curl: wall cpu mem" wall/limit
-  for row in "engine $engine" "aria2c $aria" "curl $curl"; do
-    echo "$row $aria $curl $limit"
-  done | awk '{
-    limit = ($14 == "-") ? "-" : sprintf("%.3f", $2 / $14)
-    printf "%-7s %7.2f %7.2f %8.1f %8d |    %5.2f %5.2f %5.2f |  %5.2f %5.2f %5.2f | %s\n", $1, $2, $3, $4 / 1024, $5,
-      $2 / $6, ($7 > 0 ? $3 / $7 : 0), $4 / $8, $2 / $10, ($11 > 0 ? $3 / $11 : 0), $4 / $12, limit
-  }'
+  awk -v limit="$limit" '
+    function median(list,    n, v, i, j, t) {
+      n = split(list, v, " ")
+      for (i = 2; i <= n; i++) for (j = i; j > 1 && v[j - 1] + 0 > v[j] + 0; j--) { t = v[j]; v[j] = v[j - 1]; v[j - 1] = t }
+      return n ? v[int((n + 1) / 2)] : 0
+    }
+    function ratio(a, b) { return b > 0 ? a / b : 0 }
+    { for (c = 3; c <= 6; c++) value[$1, $2, c] = $c; rounds[$1] = 1 }
+    END {
+      split("engine aria2c curl", tools, " ")
+      for (t = 1; t <= 3; t++) {
+        tool = tools[t]
+        for (c = 3; c <= 6; c++) column[c] = ""
+        for (c = 3; c <= 5; c++) { toAria[c] = ""; toCurl[c] = "" }
+        for (r in rounds) {
+          for (c = 3; c <= 6; c++) column[c] = column[c] " " value[r, tool, c]
+          for (c = 3; c <= 5; c++) {
+            toAria[c] = toAria[c] " " ratio(value[r, tool, c], value[r, "aria2c", c])
+            toCurl[c] = toCurl[c] " " ratio(value[r, tool, c], value[r, "curl", c])
+          }
+        }
+        wall = median(column[3])
+        printf "%-7s %7.2f %7.2f %8.1f %8d |    %5.2f %5.2f %5.2f |  %5.2f %5.2f %5.2f | %s\n", tool, wall,
+          median(column[4]), median(column[5]) / 1024, median(column[6]), median(toAria[3]), median(toAria[4]),
+          median(toAria[5]), median(toCurl[3]), median(toCurl[4]), median(toCurl[5]),
+          limit == "-" ? "-" : sprintf("%.3f", wall / limit)
+      }
+    }' "$work/rounds"
+  awk '
+    function median(list,    n, v, i, j, t) {
+      n = split(list, v, " ")
+      for (i = 2; i <= n; i++) for (j = i; j > 1 && v[j - 1] + 0 > v[j] + 0; j--) { t = v[j]; v[j] = v[j - 1]; v[j - 1] = t }
+      return n ? v[int((n + 1) / 2)] : 0
+    }
+    { for (i = 1; i < NF; i += 2) { name[i] = $i; list[i] = list[i] " " $(i + 1) }; fields = NF }
+    END {
+      if (!fields) exit
+      line = "engine inside its process (median ms):"
+      for (i = 1; i < fields; i += 2) line = line sprintf(" %s %.1f", name[i], median(list[i]))
+      print line
+    }' "$work/phases"
 }
 
-echo "korvane download benchmark: $runs runs of the engine and aria2c per case (medians), one of curl"
+echo "korvane download benchmark: $runs rounds per case, each running the engine, aria2c and curl in turn (medians)"
 
 # 1. The test server.
 count_requests=test_server_requests

@@ -66,40 +66,20 @@ bool readWholeFile(const std::wstring& path, std::string* text)
     return std::ferror(file.get()) == 0;
 }
 
-// Written beside the target, flushed and renamed over it: a reader sees the old file or the new one.
-bool writeFileAtomically(const std::wstring& path, const std::string& text)
+// The task file is printed element by element straight into its file, in the document printer's
+// layout: no document of every task is built, so a save takes the same little memory for any file.
+void printNumber(tinyxml2::XMLPrinter& printer, const char* name, int64_t value)
 {
-    const std::wstring temporary = path + L".tmp";
-    {
-        platform::UniqueFile file(platform::fileSystem().openFile(temporary, "wb"));
-        if (!file) return false;
-        const bool written = std::fwrite(text.data(), 1, text.size(), file.get()) == text.size() &&
-                             platform::fileSystem().flushToDisk(file.get());
-        if (!written) {
-            file.reset();
-            platform::fileSystem().deleteFile(temporary);
-            return false;
-        }
-    }
-    if (!platform::fileSystem().replaceFile(temporary, path)) {
-        platform::fileSystem().deleteFile(temporary);
-        return false;
-    }
-    return true;
+    printer.OpenElement(name);
+    printer.PushText(std::to_string(value).c_str());
+    printer.CloseElement();
 }
 
-void addNumber(tinyxml2::XMLDocument& doc, tinyxml2::XMLElement* parent, const char* name, int64_t value)
+void printText(tinyxml2::XMLPrinter& printer, const char* name, const std::string& value)
 {
-    tinyxml2::XMLElement* element = doc.NewElement(name);
-    element->SetText(std::to_string(value).c_str());
-    parent->InsertEndChild(element);
-}
-
-void addText(tinyxml2::XMLDocument& doc, tinyxml2::XMLElement* parent, const char* name, const std::string& value)
-{
-    tinyxml2::XMLElement* element = doc.NewElement(name);
-    element->SetText(value.c_str());
-    parent->InsertEndChild(element);
+    printer.OpenElement(name);
+    printer.PushText(value.c_str());
+    printer.CloseElement();
 }
 
 // The element's text as a decimal number of the field's type; false when it is not one or does not
@@ -456,44 +436,75 @@ bool CDownloadTaskManager::overtaken(uint64_t save) const
     return savesBegun_.load() != save;
 }
 
+void CDownloadTaskManager::printTaskFile(FILE* file) const
+{
+    tinyxml2::XMLPrinter printer(file);
+    printer.OpenElement("TaskInfo");
+    printNumber(printer, "TasksCount", taskCount());
+    printNumber(printer, "ContentLength", contentLength());
+    printNumber(printer, "DownloadTime", downloadTime());
+    for (const auto& task : tasks()) {
+        printer.OpenElement("Task");
+        printNumber(printer, "StartPos", task->StartPos);
+        printNumber(printer, "EndPos", task->EndPos);
+        printNumber(printer, "DownloadedPos", task->DownloadedPos.load());
+        printText(printer, "RemotePath", task->RemotePath);
+        printText(printer, "LocalPath", task->LocalPath);
+        printNumber(printer, "TaskStatus", task->TaskStatus.load());
+        printNumber(printer, "TaskId", task->TaskId);
+        printNumber(printer, "RequestTimes", task->RequestTimes.load());
+        printer.CloseElement();
+    }
+    printer.CloseElement();
+}
+
+bool CDownloadTaskManager::printTaskFile(const std::wstring& path) const
+{
+    platform::UniqueFile file(platform::fileSystem().openFile(path, "wb"));
+    if (!file) return false;
+    printTaskFile(file.get());
+    return std::ferror(file.get()) == 0 && std::fflush(file.get()) == 0;
+}
+
 int CDownloadTaskManager::saveTaskFile()
 {
     if (tasks().empty()) return 1;
     const uint64_t save = savesBegun_.fetch_add(1) + 1;
 
-    tinyxml2::XMLDocument doc;
-    tinyxml2::XMLElement* root = doc.NewElement("TaskInfo");
-    doc.InsertEndChild(root);
-    addNumber(doc, root, "TasksCount", taskCount());
-    addNumber(doc, root, "ContentLength", contentLength());
-    addNumber(doc, root, "DownloadTime", downloadTime());
-    for (const auto& task : tasks()) {
-        tinyxml2::XMLElement* element = doc.NewElement("Task");
-        root->InsertEndChild(element);
-        addNumber(doc, element, "StartPos", task->StartPos);
-        addNumber(doc, element, "EndPos", task->EndPos);
-        addNumber(doc, element, "DownloadedPos", task->DownloadedPos.load());
-        addText(doc, element, "RemotePath", task->RemotePath);
-        addText(doc, element, "LocalPath", task->LocalPath);
-        addNumber(doc, element, "TaskStatus", task->TaskStatus.load());
-        addNumber(doc, element, "TaskId", task->TaskId);
-        addNumber(doc, element, "RequestTimes", task->RequestTimes.load());
+    // Written beside the task file, synced and renamed over it: a reader sees the old file or the new
+    // one. Saves share the temporary file, so each prints it whole under the lock.
+    const std::wstring path = widen(taskFilePath_);
+    const std::wstring temporary = path + L".tmp";
+    bool printed = false;
+    {
+        std::lock_guard<std::mutex> lock(writeMutex_);
+        if (overtaken(save)) return 1;
+        printed = printTaskFile(temporary);
     }
-    tinyxml2::XMLPrinter printer;
-    doc.Print(&printer);
 
     if (overtaken(save)) return 1;
-    // The positions above were taken first: every byte they count is on the disk once this returns.
-    if (flushData_ && !flushData_()) {
+    // The positions were printed first: every byte they count is on the disk once this returns.
+    const bool flushed = !flushData_ || flushData_();
+    std::lock_guard<std::mutex> lock(writeMutex_);
+    // A later save has printed newer positions into the temporary file: that one writes the task file.
+    if (overtaken(save)) return 1;
+    if (!flushed) {
+        platform::fileSystem().deleteFile(temporary);
         LOG(INFO) << " [Error]: "
                   << "download data not flushed, task file kept as it was";
         return 1;
     }
-    std::lock_guard<std::mutex> lock(writeMutex_);
-    if (overtaken(save)) return 1;
-    if (!writeFileAtomically(widen(taskFilePath_), std::string(printer.CStr(), printer.CStrSize() - 1)))
+    bool saved = printed;
+    if (saved) {
+        platform::UniqueFile file(platform::fileSystem().openFile(temporary, "r+b"));
+        saved = file && platform::fileSystem().flushToDisk(file.get());
+    }
+    saved = saved && platform::fileSystem().replaceFile(temporary, path);
+    if (!saved) {
+        platform::fileSystem().deleteFile(temporary);
         LOG(INFO) << " [Error]: "
                   << "task file not saved: " << taskFilePath_;
+    }
     return 1;
 }
 

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -87,6 +88,10 @@ private:
     // Whether a probed length can be downloaded here: within a sane bound and the free space of
     // the download's volume; logs why not.
     bool lengthFits(int64_t length);
+    // The task file's text, as tinyxml2's document printer lays it out.
+    void printTaskFile(FILE* file) const;
+    // Prints the task file into `path`, leaving it flushed to the system; false when it cannot.
+    bool printTaskFile(const std::wstring& path) const;
     void sendCdnStatusEvents(const std::string& headerText);
     bool overtaken(uint64_t save) const;
 

@@ -12,6 +12,9 @@ namespace {
 
 // Received bytes go to the file once this many wait, or once the oldest has waited this long.
 constexpr size_t WriteBlockBytes = 256 * 1024;
+// A piece at least this long, with nothing waiting before it, is a block by itself: it goes to the
+// file from libcurl's buffer, without a copy.
+constexpr size_t DirectWriteBytes = WriteBlockBytes / 2;
 constexpr uint64_t WriteDelayMs = 500;
 
 // DownloadedPos equal to EndPos means the range is complete. A range other than the last ends at
@@ -100,15 +103,21 @@ size_t downloadFunc(void* data, size_t size, size_t count, void* worker)
 
     const int64_t room = std::max<int64_t>(0, t.limit - t.next);
     const size_t accepted = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(received), room));
-    self->keepReceived(data, accepted);
-    bool flushed = true;
-    if (self->receivedWaitTooLong()) flushed = self->flushReceived();
-    const size_t written = flushed ? accepted : 0;
+    const size_t written = self->takeReceived(data, accepted) ? accepted : 0;
     if (written != received)
         LOG(INFO) << " Thread: " << task->TaskId << " Write Error. Task id\xA3\xBA" << task->TaskId
                   << " Download to:" << task->DownloadedPos.load() << " Receive:" << count << " Write:" << written
                   << " Task EndPos:" << task->EndPos;
     return written;
+}
+
+bool CDownloadThread::takeReceived(const void* data, size_t length)
+{
+    // What waits goes first when the piece does not fit beside it, so the buffer keeps its size.
+    if (!received_.empty() && received_.size() + length > WriteBlockBytes && !flushReceived()) return false;
+    if (received_.empty() && length >= DirectWriteBytes) return writeBlock(static_cast<const char*>(data), length);
+    keepReceived(data, length);
+    return !receivedWaitTooLong() || flushReceived();
 }
 
 void CDownloadThread::keepReceived(const void* data, size_t length)
@@ -126,24 +135,29 @@ bool CDownloadThread::receivedWaitTooLong() const
 
 bool CDownloadThread::flushReceived()
 {
+    const bool complete = writeBlock(received_.data(), received_.size());
+    received_.clear();
+    return complete;
+}
+
+bool CDownloadThread::writeBlock(const char* data, size_t length)
+{
     RangeTransfer& t = transfer_;
     Task* task = currentTask();
     size_t written = 0;
-    if (!received_.empty()) {
+    if (length > 0) {
         platform::Win32Error error = platform::err::Success;
         std::lock_guard<std::mutex> lock(*writeMutex());
         if (platform::fileSystem().seek(file_, static_cast<uint64_t>(t.written)))
-            written = platform::fileSystem().write(file_, received_.data(), received_.size(), &error);
+            written = platform::fileSystem().write(file_, data, length, &error);
         t.written += static_cast<int64_t>(written);
         task->DownloadedPos.store(storedPosition(*task, t.written, t.limit));
         // The first error is the one to report; asking again would only fail again.
         platform::Win32Error none = platform::err::Success;
         if (error != platform::err::Success) writeError_->compare_exchange_strong(none, error);
     }
-    const bool complete = written == received_.size();
     // After a short write the rest is dropped, and later bytes would follow what is in the file.
     t.next = t.written;
-    received_.clear();
     receivedSince_ = platform::clock().tickCount();
-    return complete;
+    return written == length;
 }

@@ -46,6 +46,9 @@ public:
     // write mutex is seldom contended. Only bytes in the file move DownloadedPos.
     void keepReceived(const void* data, size_t length);
     bool receivedWaitTooLong() const;
+    // Keeps a received piece, or writes it at once when it makes a block by itself; writes what
+    // waits when it is due. False when the file took less than it was given.
+    bool takeReceived(const void* data, size_t length);
     // Writes what waits; false when the file took less (a short write).
     bool flushReceived();
     // Set when the download stops, the worker is being destroyed or the file changed on the server:
@@ -55,6 +58,10 @@ public:
     void reportOtherVersion() { remote_->changed.store(true); }
 
 private:
+    // Writes the bytes at the next position to write and moves the task's position by what the
+    // file took.
+    bool writeBlock(const char* data, size_t length);
+
     FILE* file_;
     RemoteFile* remote_;
     std::atomic<platform::Win32Error>* writeError_;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <tinyxml2.h>
 
 #include "src/CDownloadTaskManager.h"
 #include "src/CDownloader.h"
@@ -236,6 +237,57 @@ TEST_F(TaskFile, IsWrittenInTheDocumentPrintersIndentedLayout)
         "    </Task>\n"
         "</TaskInfo>\n";
     EXPECT_EQ(text(), expected);
+    EXPECT_FALSE(scratch.exists(L"file.bin.xml.tmp"));
+}
+
+// The file is printed as it is written; tinyxml2's document printer, fed the same fields, is the
+// reference for its bytes, escapes included.
+TEST_F(TaskFile, HoldsTheBytesThatTheDocumentPrinterWouldWrite)
+{
+    const std::string odd = "http://h/a.bin?x=1&y=<2>&z=\"q\"'s";
+    CDownloadTaskManager manager(odd.c_str(), "C:\\d&e\\<f>.bin", taskFile.c_str());
+    for (int k = 1; k <= 3; ++k) {
+        auto* task = new Task;
+        task->TaskId = k;
+        task->StartPos = (k - 1) * MiB;
+        task->EndPos = k == 3 ? 3 * MiB + 7 : k * MiB - 1;
+        task->DownloadedPos = task->StartPos + k * 1000;
+        task->TaskStatus = k == 1 ? TaskStatusDone : TaskStatusTried;
+        task->RequestTimes = k;
+        task->RemotePath = k == 2 ? "" : odd;
+        task->LocalPath = "C:\\d&e\\<f>.bin";
+        manager.addTask(task);
+    }
+    manager.addDownloadTime(98765);
+    manager.saveTaskFile();
+
+    tinyxml2::XMLDocument doc;
+    tinyxml2::XMLElement* root = doc.NewElement("TaskInfo");
+    doc.InsertEndChild(root);
+    auto add = [&doc](tinyxml2::XMLElement* parent, const char* name, const std::string& value) {
+        tinyxml2::XMLElement* element = doc.NewElement(name);
+        element->SetText(value.c_str());
+        parent->InsertEndChild(element);
+    };
+    add(root, "TasksCount", std::to_string(manager.taskCount()));
+    add(root, "ContentLength", "0");
+    add(root, "DownloadTime", "98765");
+    for (const auto& task : manager.tasks()) {
+        tinyxml2::XMLElement* element = doc.NewElement("Task");
+        root->InsertEndChild(element);
+        add(element, "StartPos", std::to_string(task->StartPos));
+        add(element, "EndPos", std::to_string(task->EndPos));
+        add(element, "DownloadedPos", std::to_string(task->DownloadedPos.load()));
+        add(element, "RemotePath", task->RemotePath);
+        add(element, "LocalPath", task->LocalPath);
+        add(element, "TaskStatus", std::to_string(task->TaskStatus.load()));
+        add(element, "TaskId", std::to_string(task->TaskId));
+        add(element, "RequestTimes", std::to_string(task->RequestTimes.load()));
+    }
+    tinyxml2::XMLPrinter printer;
+    doc.Print(&printer);
+    EXPECT_EQ(text(), std::string(printer.CStr()));
+    EXPECT_NE(text().find("&amp;y=&lt;2&gt;"), std::string::npos);
     EXPECT_FALSE(scratch.exists(L"file.bin.xml.tmp"));
 }
 
