@@ -99,7 +99,7 @@ void InstallUIMainWnd::OnSlideOptionSelected(uikit::Control* option)
 int InstallUIMainWnd::CountAnimationFrames()
 {
     int frames = 0;
-    while (GetPaintManager().GetImage(L"skin\\anima\\" + std::to_wstring(frames + 1) + L".png") != nullptr) ++frames;
+    while (GetPaintManager().ProbeImage(L"skin\\anima\\" + std::to_wstring(frames + 1) + L".png") != nullptr) ++frames;
     return frames;
 }
 

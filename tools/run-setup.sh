@@ -9,43 +9,97 @@
 # one, the road probe (a test tool around the same start-up) clicks Install, waits for the end page,
 # clicks Start and saves a screenshot of each page on the way. The installed product records its
 # start. Every run starts from fresh state in build/run-setup/state and ends with a summary.
+#
+# Exits 0 only when the product was installed and started (and, with a display, the setup ended
+# without an error); otherwise the last line says what failed. One run at a time: build/run-setup
+# holds one build and one state, so a second run while one is going is refused.
+# KORVANE_RUN_SETUP_DIR puts the build and state elsewhere (default build/run-setup).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
+
+fail() {
+  printf 'run-setup: FAILED: %s\n' "$*" >&2
+  exit 1
+}
 
 port=${KORVANE_SIMULATOR_PORT:-47831}
 headless=0
 while [ $# -gt 0 ]; do
   case "$1" in
     --headless) headless=1 ;;
-    --port) port=$2; shift ;;
+    --port) [ $# -ge 2 ] || fail "--port needs a number"; port=$2; shift ;;
     *) echo "usage: tools/run-setup.sh [--headless] [--port N]" >&2; exit 2 ;;
   esac
   shift
 done
+case "$port" in '' | *[!0-9]*) fail "--port $port is not a port number" ;; esac
+[ "$port" -ge 1 ] && [ "$port" -le 65535 ] || fail "--port $port is not a port number (1-65535)"
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then headless=1; fi
 
-build=$root/build/run-setup
+build=${KORVANE_RUN_SETUP_DIR:-$root/build/run-setup}
 state=$build/state
 base=http://127.0.0.1:$port
-step() { printf '%s\n' "--> $*"; }
+started=$SECONDS
+step() { printf -- '--> %s\n' "$*"; }
 
-step "checking the machine's packages (tools/setup-machine.sh --linux-only)"
-bash tools/setup-machine.sh --linux-only >/dev/null
-
-step "configuring $build: the maker's services at $base"
+# Nothing is deleted or rebuilt before these two checks. The lock's descriptor is closed for every
+# program started here, so a product left running does not hold it.
 mkdir -p "$build"
-if ! cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-     -DKORVANE_LOG_SERVICE_URL="$base" -DKORVANE_WEB_SITE_URL="$base" -DKORVANE_GEOIP_URL="$base/csv" \
-     -DKORVANE_ANALYTICS_URL="$base/collect" -DKORVANE_DOWNLOAD_HOST="127.0.0.1:$port" >"$build/configure.log" 2>&1; then
-  tail -n 30 "$build/configure.log"; echo "configuring failed: $build/configure.log"; exit 1
+exec 9<>"$build/run.lock"
+if ! flock -n 9; then
+  other=$(head -n 1 "$build/run.lock" 2>/dev/null || true)
+  fail "another tools/run-setup.sh is running${other:+ ($other)}; it uses $build: wait for it to end"
+fi
+printf 'process %s, port %s\n' "$$" "$port" >"$build/run.lock"
+if (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
+  fail "port $port is busy (another program listens on 127.0.0.1:$port): choose another with --port N"
+fi
+
+# The machine's packages: checked again only when the package set or the set-up script changed.
+machine_stamp=$build/machine-ready
+machine_key="$(sha256sum tools/setup-machine.sh | cut -c1-16) $(stat -c %Y /var/lib/dpkg/status 2>/dev/null || echo 0)"
+if [ "$(cat "$machine_stamp" 2>/dev/null)" = "$machine_key" ]; then
+  step "the machine's packages: unchanged since the last run"
+else
+  step "checking the machine's packages (tools/setup-machine.sh --linux-only)"
+  if ! bash tools/setup-machine.sh --linux-only 9>&- 2>&1 | sed -u 's/^/    /'; then
+    fail "tools/setup-machine.sh --linux-only could not install what the build needs (see above)"
+  fi
+  # Read again: an installation changes the package set.
+  echo "$(sha256sum tools/setup-machine.sh | cut -c1-16) $(stat -c %Y /var/lib/dpkg/status 2>/dev/null || echo 0)" >"$machine_stamp"
+fi
+
+# Configured again only when the settings differ; the build itself notices changed build files.
+settings=(-G Ninja -DCMAKE_BUILD_TYPE=Debug
+  -DKORVANE_LOG_SERVICE_URL="$base" -DKORVANE_WEB_SITE_URL="$base" -DKORVANE_GEOIP_URL="$base/csv"
+  -DKORVANE_ANALYTICS_URL="$base/collect" -DKORVANE_DOWNLOAD_HOST="127.0.0.1:$port")
+if [ -f "$build/build.ninja" ] && [ "$(cat "$build/configured-with" 2>/dev/null)" = "${settings[*]}" ]; then
+  step "build settings unchanged (the maker's services at $base)"
+else
+  step "configuring $build: the maker's services at $base (log: $build/configure.log)"
+  rm -f "$build/configured-with"
+  if ! cmake -S . -B "$build" "${settings[@]}" >"$build/configure.log" 2>&1 9>&-; then
+    tail -n 30 "$build/configure.log"
+    fail "configuring the build failed: $build/configure.log"
+  fi
+  echo "${settings[*]}" >"$build/configured-with"
 fi
 
 step "building korvane-setup, the road probe, korvane-simulator and the signed test installer (log: $build/build.log)"
 if ! cmake --build "$build" --target korvane-setup korvane-road-probe korvane-simulator korvane_testinstaller_signed \
-     korvane_testinstaller_shim -j4 >"$build/build.log" 2>&1; then
-  tail -n 30 "$build/build.log"; echo "the build failed: $build/build.log"; exit 1
+     korvane_testinstaller_shim -j4 >"$build/build.log" 2>&1 9>&-; then
+  tail -n 30 "$build/build.log"
+  fail "the build failed: $build/build.log"
 fi
+probe=$build/tests/integration/e2e/korvane-road-probe
+setup=$build/app/korvane-setup
+simulator_exe=$build/tools/simulator/korvane-simulator
+installer=$build/fixtures/installer/installer.exe
+for f in "$setup" "$simulator_exe" "$installer" "$build/fixtures/installer/ca/ca.pem"; do
+  [ -e "$f" ] || fail "the build did not make $f"
+done
+[ "$headless" = 0 ] || [ -x "$probe" ] || fail "the build did not make the road probe ($probe)"
 
 step "fresh state in $state (Windows-like root, simulator records)"
 rm -rf "$state"
@@ -56,33 +110,35 @@ step "trusting the test CA that signed the test installer (the machine's own roo
 mkdir -p "$state/root/trust"
 cp "$build/fixtures/installer/ca/ca.pem" "$state/root/trust/korvane-test-ca.pem"
 
-installer=$build/fixtures/installer/installer.exe
 step "starting the maker-services simulator on $base (serving $installer)"
-"$build/tools/simulator/korvane-simulator" --port "$port" --out "$state/simulator" --installer "$installer" \
-  >"$state/simulator.log" 2>&1 &
+"$simulator_exe" --port "$port" --out "$state/simulator" --installer "$installer" >"$state/simulator.log" 2>&1 9>&- &
 simulator=$!
 trap 'kill "$simulator" 2>/dev/null; wait "$simulator" 2>/dev/null || true' EXIT
 for _ in $(seq 1 100); do
   if grep -qs '^maker services on' "$state/simulator.log"; then break; fi
   if ! kill -0 "$simulator" 2>/dev/null; then
-    cat "$state/simulator.log"; echo "the simulator did not start (another program on port $port? try --port N)"; exit 1
+    tail -n 20 "$state/simulator.log"
+    fail "the simulator did not start on port $port (see $state/simulator.log; another port: --port N)"
   fi
   sleep 0.1
 done
+grep -qs '^maker services on' "$state/simulator.log" || fail "the simulator did not report ready within 10 s ($state/simulator.log)"
 
 # The setup starts the signed installer (a PE) through "wine": here the Linux test installer.
+# Its console output (and the kit's) goes to its own log; the steps and the summary come here.
 export PATH=$build/tools/testinstaller/wine-shim:$PATH
 shots=$state/screenshots
+setup_rc=0
 if [ "$headless" = 1 ]; then
   step "running the setup headless (no display): Install, the end page, Start; pages saved in $shots"
   mkdir -p "$shots"
-  "$build/tests/integration/e2e/korvane-road-probe" --shot "$shots/1-first-page.png" --click install_btn \
+  "$probe" --shot "$shots/1-first-page.png" --click install_btn \
     --shot "$shots/2-installing.png" --wait-visible start_app --shot "$shots/3-end-page.png" --click start_app \
-    --quit-after 5000 >"$state/setup.log" 2>&1 || true
+    --quit-after 5000 >"$state/setup.log" 2>&1 9>&- || setup_rc=$?
   grep -E '^--' "$state/setup.log" | sed 's/^/    /' || true
 else
   step "running the setup in a window: click Install, then Start on the end page (or close it)"
-  "$build/app/korvane-setup" >"$state/setup.log" 2>&1 || true
+  "$setup" >"$state/setup.log" 2>&1 9>&- || setup_rc=$?
 fi
 sleep 0.5
 
@@ -90,7 +146,7 @@ runlog=$(find "$state/root" -name '*.exe.log' \( -path '*Temp*' -o -path '*Deskt
 installer_log=$(find "$state/root" -path '*Temp*' -name '*_Setup_*.log' | head -n 1)
 source_line=$(grep -ho 'Configure Load From [A-Za-z]*' "$state/setup.log" | head -n 1 || true)
 echo
-echo "Summary"
+echo "Summary ($((SECONDS - started)) s)"
 echo "  descriptor:  ${source_line:-not logged} (XML: the simulator's reply; File: the embedded descriptor)"
 echo "  run log:     ${runlog:-none}"
 echo "  installer's log: ${installer_log:-none}"
@@ -111,3 +167,18 @@ else
 fi
 starts=$(find "$state/root" -name korvane-testproduct-starts.txt | head -n 1)
 echo "  product started: $([ -n "$starts" ] && echo "yes, recorded in $starts" || echo no)"
+echo
+
+if [ -z "$product" ]; then
+  fail "the product was not installed (run log: ${runlog:-none}; setup output: $state/setup.log)"
+fi
+if [ -z "$starts" ]; then
+  fail "the product was installed but not started (setup output: $state/setup.log)"
+fi
+if [ "$headless" = 1 ] && grep -q '^--.*: failed' "$state/setup.log"; then
+  fail "a step of the road probe failed: $(grep -m1 '^--.*: failed' "$state/setup.log")"
+fi
+if [ "$headless" = 0 ] && [ "$setup_rc" != 0 ]; then
+  fail "the setup ended with exit code $setup_rc (setup output: $state/setup.log)"
+fi
+echo "run-setup: the product was installed and started"

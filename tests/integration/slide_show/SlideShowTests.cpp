@@ -16,9 +16,11 @@
 #include "app/CConfigure.h"
 #include "uikit/Combo.h"
 #include "uikit/HeadlessWindow.h"
+#include "uikit/Log.h"
 #include "uikit/Option.h"
 #include "uikit/PaintManager.h"
 #include "uikit/TabLayout.h"
+#include "uikit/Utf.h"
 #include "uikit/VerticalLayout.h"
 
 namespace {
@@ -115,6 +117,21 @@ TEST(SlideShow, TheSlideTimerCyclesSlides1201EachSlidingForwardOnePictureToItsDo
         EXPECT_EQ(PixelsUnlikeStrip(window, step.endX), 0) << "the picture stays after the slide";
         sinceSlide = StepMs * (CSlideAnimation::StepCount - 1) + Afterwards;
     }
+}
+
+// The frame count probes the pictures until one is missing: that miss is expected and says nothing.
+TEST(SlideShow, CountingTheFramesReportsNoMissingPicture)
+{
+    std::vector<std::wstring> warnings;
+    struct SinkReset {
+        ~SinkReset() { uikit::SetLogSink(nullptr); }
+    } reset;
+    uikit::SetLogSink([&](uikit::LogLevel, const std::wstring& line) { warnings.push_back(line); });
+    MainWindow window;
+    ASSERT_TRUE(window.created());
+    EXPECT_EQ(window->animationFrameCount, 3);
+    for (const std::wstring& line : warnings)
+        EXPECT_EQ(line.find(L"anima"), std::wstring::npos) << uikit::WideToUtf8(line);
 }
 
 TEST(SlideShow, AClickOnADotSlidesToItsSlideAndRestartsTheInterval)

@@ -92,6 +92,34 @@ TEST_F(PictureTest, DrawNowPaintsAtOnceUntilTheNextOrdinaryPaint)
     EXPECT_EQ(*reinterpret_cast<const std::uint32_t*>(cairo_image_surface_get_data(native->Surface())), 0xFF3366AAu);
 }
 
+// A probe for a picture that may be absent says nothing; a lookup that needs one reports it, once,
+// and a picture that is there but broken is reported either way.
+TEST_F(UikitTest, AProbeOfAnAbsentPictureIsSilentAndANeededOneIsReported)
+{
+    TestSkin skin{{{"skin/anima/1.png", MakePng(4, 4, 0xFF00FF00)}, {"skin/anima/2.png", "not a picture"}}};
+    PaintManager manager;
+    manager.SetArchive(skin.archive);
+    std::vector<std::wstring> warnings;
+    struct SinkReset {
+        ~SinkReset() { SetLogSink(nullptr); }
+    } reset;
+    SetLogSink([&](LogLevel, const std::wstring& line) { warnings.push_back(line); });
+
+    EXPECT_NE(manager.ProbeImage(L"skin\\anima\\1.png"), nullptr);
+    EXPECT_EQ(manager.ProbeImage(L"skin\\anima\\3.png"), nullptr);
+    EXPECT_EQ(manager.ProbeImage(L"skin\\anima\\3.png"), nullptr);
+    EXPECT_TRUE(warnings.empty()) << WideToUtf8(warnings.front());
+
+    EXPECT_EQ(manager.ProbeImage(L"skin\\anima\\2.png"), nullptr);
+    EXPECT_EQ(manager.GetImage(L"skin\\anima\\3.png"), nullptr);
+    EXPECT_EQ(manager.GetImage(L"skin\\anima\\3.png"), nullptr);
+    EXPECT_EQ(manager.GetImage(L"skin\\none.png"), nullptr);
+    ASSERT_EQ(warnings.size(), 3u);
+    EXPECT_NE(warnings[0].find(L"skin\\anima\\2.png"), std::wstring::npos);
+    EXPECT_NE(warnings[1].find(L"skin\\anima\\3.png: no entry"), std::wstring::npos);
+    EXPECT_NE(warnings[2].find(L"skin\\none.png: no entry"), std::wstring::npos);
+}
+
 // Every script of the interface languages shapes with installed fonts: no missing glyphs, in the
 // families the layouts name.
 TEST(CairoCanvas, EveryInterfaceScriptHasGlyphs)

@@ -202,19 +202,40 @@ const ImageInfo* PaintManager::GetImage(const std::wstring& name)
 
 const ImageInfo* PaintManager::GetImageEx(const std::wstring& name, Color mask)
 {
+    return LoadImage(name, mask, true);
+}
+
+const ImageInfo* PaintManager::ProbeImage(const std::wstring& name)
+{
+    return LoadImage(name, 0, false);
+}
+
+const ImageInfo* PaintManager::LoadImage(const std::wstring& name, Color mask, bool reportAbsent)
+{
     if (name.empty()) return nullptr;
     std::string key = ImageKey(name, mask);
     auto it = images_.find(key);
     if (it != images_.end()) return &it->second;
-    if (missingImages_.count(key) || !archive_) return nullptr;
+    if (!archive_) return nullptr;
+    auto missing = missingImages_.find(key);
+    if (missing != missingImages_.end()) {
+        // Probed quietly before; a lookup that needs the picture still says it is missing, once.
+        if (reportAbsent && !missing->second) {
+            Log(LogLevel::Warning, L"image " + name + L": no entry in the archive");
+            missing->second = true;
+        }
+        return nullptr;
+    }
     std::vector<std::uint8_t> bytes;
     std::string error;
     bool found = archive_->Read(name, bytes, &error);
     if (!found && !resourcePath_.empty()) found = archive_->Read(resourcePath_ + name, bytes, &error);
     Bitmap bitmap;
     if (!found || !Bitmap::Decode(bytes.data(), bytes.size(), bitmap, &error)) {
-        Log(LogLevel::Warning, L"image " + name + L": " + Utf8ToWide(error));
-        missingImages_[key] = true;
+        const bool report = reportAbsent || archive_->Contains(name) ||
+                            (!resourcePath_.empty() && archive_->Contains(resourcePath_ + name));
+        if (report) Log(LogLevel::Warning, L"image " + name + L": " + Utf8ToWide(error));
+        missingImages_[key] = report;
         return nullptr;
     }
     if (mask != 0) bitmap.ApplyColorKey(mask);

@@ -89,6 +89,9 @@ public:
     // ('/' and '\' equal, letter case ignored).
     const ImageInfo* GetImage(const std::wstring& name);
     const ImageInfo* GetImageEx(const std::wstring& name, Color mask);
+    // GetImage for a picture that may well be absent (a numbered series probed until one is
+    // missing): an absent entry is not reported; one that is there but does not decode still is.
+    const ImageInfo* ProbeImage(const std::wstring& name);
     // Adds (or replaces) an image made at run time; it is used like a skin image by its name.
     const ImageInfo* AddImage(const std::wstring& name, std::shared_ptr<const Bitmap> bitmap, bool alpha);
     void RemoveImage(const std::wstring& name);
@@ -188,6 +191,7 @@ public:
     static constexpr std::uintptr_t ControlTimerBase = 0x7F000000u;
 
 private:
+    const ImageInfo* LoadImage(const std::wstring& name, Color mask, bool reportAbsent);
     void DeliverEvent(Control* control, ControlEvent& event);
     // An event that carries only its type, the mouse point and the time.
     void DeliverEvent(Control* control, EventType type, Point mouse = {});
@@ -208,6 +212,7 @@ private:
     std::shared_ptr<const Archive> archive_;
     std::wstring resourcePath_;
     std::unordered_map<std::string, ImageInfo> images_;
+    // Names that failed to load; true once the failure has been reported.
     std::unordered_map<std::string, bool> missingImages_;
     std::map<int, FontSpec> fonts_;
     FontSpec defaultFont_;
