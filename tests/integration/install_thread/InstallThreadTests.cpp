@@ -387,7 +387,7 @@ TEST_F(InstallThread, AnInstallerThatDoesNotStartDoesNotEndOrFailsEndsWithTheTim
 // The temporary folder as a TEMP variable that names a file gives it: no folder can be made in it.
 class TempIsAFile : public platform::KnownFolders {
 public:
-    explicit TempIsAFile(std::wstring file) : file_(std::move(file)) {}
+    void setFile(std::wstring file) { file_ = std::move(file); }
     std::wstring temp() override { return file_ + L"\\"; }
     std::wstring desktop() override { return real().desktop(); }
     std::wstring programFiles() override { return real().programFiles(); }
@@ -407,7 +407,9 @@ TEST_F(InstallThread, NoDownloadFolderEndsOnTheFailedPageWithTryAgainAfterThePat
     writeText(setuptest::hostPath(inTheWay), "not a folder");
     RunOutcome outcome;
     {
-        TempIsAFile folders(inTheWay);
+        // Kept for the process: the reporter's sender thread may still be asking it when the scope ends.
+        static TempIsAFile folders;
+        folders.setFile(inTheWay);
         platform::ScopedService<platform::KnownFolders> useFolders(folders);
         outcome = run_.run();
     }
