@@ -170,7 +170,9 @@ TEST_F(VIEW_SUITE, EverySlideDotShowsWholeInItsRow)
         EXPECT_EQ(r.Height(), dot->GetFixedHeight()) << where;
         EXPECT_TRUE(r.left >= row.left && r.right <= row.right && r.top >= row.top && r.bottom <= row.bottom) << where;
         EXPECT_TRUE(r.left >= slides.left && r.right <= slides.right && r.bottom <= slides.bottom) << where;
-        if (!previous.IsEmpty()) EXPECT_GE(r.left, previous.right + 4) << where;
+        if (!previous.IsEmpty()) {
+            EXPECT_GE(r.left, previous.right + 4) << where;
+        }
         previous = r;
     }
     Gallery::DisposeViewWindow(window);
