@@ -11,8 +11,13 @@
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/errors.h"
 #include "platform/network.h"
 #include "RunLogCapture.h"
+#include "src/AutoResetEvent.h"
+#include "src/CDownloadThread.h"
+#include "src/RemoteFile.h"
+#include "src/Task.h"
 
 namespace dltest {
 
@@ -106,6 +111,26 @@ public:
     ~NetworkDown() { testNetwork().alive = true; }
     NetworkDown(const NetworkDown&) = delete;
     NetworkDown& operator=(const NetworkDown&) = delete;
+};
+
+// One download worker, with what its pool's manager would share with it, for one task of the
+// whole `length` bytes written into `file`.
+struct LoneWorker {
+    LoneWorker(FILE* file, int64_t length, const std::string& url = std::string())
+        : worker(&writeMutex, &finished, file, &remote, &writeError)
+    {
+        remote.length.store(length);
+        task.RemotePath = url;
+        task.EndPos = length;  // the last range holds the content length itself
+        worker.SetTask(&task);
+    }
+
+    std::mutex writeMutex;
+    AutoResetEvent finished;
+    RemoteFile remote;
+    std::atomic<platform::Win32Error> writeError{platform::err::Success};
+    Task task;
+    CDownloadThread worker;
 };
 
 struct Event {

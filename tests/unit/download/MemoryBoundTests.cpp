@@ -135,17 +135,11 @@ TEST(WorkerBuffer, NeverGrowsPastOneBlockWhateverThePieces)
     constexpr int64_t Length = 2 * MiB;
     FILE* file = std::fopen(scratch.host(L"out.bin").c_str(), "wb+");
     ASSERT_NE(file, nullptr);
-    std::mutex writeMutex;
-    AutoResetEvent finished;
-    RemoteFile remote;
-    remote.length.store(Length);
-    std::atomic<platform::Win32Error> writeError{platform::err::Success};
-    Task task;
-    task.EndPos = Length;  // the last range holds the content length itself
     std::string sent;
+    int64_t position = 0;
     {
-        CDownloadThread worker(&writeMutex, &finished, file, &remote, &writeError);
-        worker.SetTask(&task);
+        dltest::LoneWorker lone(file, Length);
+        CDownloadThread& worker = lone.worker;
         RangeTransfer& t = worker.transfer();
         t.to = t.limit = t.contentLength = Length;
         for (const char* line : {"HTTP/1.1 206 Partial Content\r\n", "Content-Range: bytes 0-2097151/2097152\r\n",
@@ -163,9 +157,10 @@ TEST(WorkerBuffer, NeverGrowsPastOneBlockWhateverThePieces)
         for (std::string& piece : pieces) ASSERT_EQ(downloadFunc(piece.data(), 1, piece.size(), &worker), piece.size());
         ASSERT_TRUE(worker.flushReceived());
         EXPECT_LT(peakBytes.load() - before, 64 * 1024);
+        position = lone.task.DownloadedPos.load();
     }
     std::fclose(file);
-    EXPECT_EQ(task.DownloadedPos.load(), static_cast<int64_t>(sent.size()));
+    EXPECT_EQ(position, static_cast<int64_t>(sent.size()));
     EXPECT_EQ(scratch.read(L"out.bin"), sent);
 }
 

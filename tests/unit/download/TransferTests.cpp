@@ -177,21 +177,14 @@ int64_t rangedGet(const std::string& url, int64_t length, const std::string& out
 {
     FILE* file = std::fopen(outFile.c_str(), "wb+");
     if (!file) return -1;
-    std::mutex writeMutex;
-    AutoResetEvent finished;
-    RemoteFile remote;
-    remote.length.store(length);
-    std::atomic<platform::Win32Error> writeError{platform::err::Success};
-    Task task;
-    task.RemotePath = url;
-    task.EndPos = length;  // the last range holds the content length itself
+    int64_t position = 0;
     {
-        CDownloadThread worker(&writeMutex, &finished, file, &remote, &writeError);
-        worker.SetTask(&task);
-        worker.Run();
+        dltest::LoneWorker lone(file, length, url);
+        lone.worker.Run();
+        position = lone.task.DownloadedPos.load();
     }
     std::fclose(file);
-    return task.DownloadedPos.load();
+    return position;
 }
 
 // Every handle speaks http and https only, for the first request and for redirects: another scheme
