@@ -3,13 +3,19 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <future>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
 
 #include "src/AutoResetEvent.h"
 #include "src/CDownloadThread.h"
@@ -301,6 +307,101 @@ TEST(Transfers, ANewHandleResumesTheTlsSessionOfAnEarlierOne)
         EXPECT_TRUE(records[i].tlsResumed) << i;
     }
 }
+
+#ifndef _WIN32
+// The system's roots, as the posix layer finds them: in the hashed folders OpenSSL names (or
+// SSL_CERT_DIR), else in its bundle (or SSL_CERT_FILE). The choice is made once per process, at the
+// first TLS connection; ctest runs each test in a process of its own.
+class SystemRoots : public ::testing::Test {
+protected:
+    struct SecureSite {
+        explicit SecureSite(const std::string& rootName) : ca(rootName)
+        {
+            const testsupport::TestCertificate cert = ca.issueServer();
+            testsupport::TestHttpServerOptions options;
+            options.plainHttp = false;
+            options.tlsCertificateChainPem = cert.chainPem;
+            options.tlsPrivateKeyPem = cert.keyPem;
+            started = ca.valid() && server.start(options);
+            server.addStatic("/page", "secure page");
+        }
+        CURLcode fetch() const
+        {
+            std::string body;
+            const CURLcode result = CLibcurlTool().getContent(server.tlsUrl("/page").c_str(), 0, 100, body);
+            return result == CURLE_OK && body != "secure page" ? CURLE_WRITE_ERROR : result;
+        }
+
+        testsupport::TestCa ca;
+        TestHttpServer server;
+        bool started = false;
+    };
+
+    void SetUp() override
+    {
+        folder_ = scratch_.host(L"roots");
+        std::filesystem::create_directories(folder_);
+    }
+    void TearDown() override
+    {
+        unsetenv("SSL_CERT_DIR");
+        unsetenv("SSL_CERT_FILE");
+    }
+
+    // A root under the name the system's folder keeps it by: its subject's hash.
+    bool putHashed(const std::string& pem) const
+    {
+        BIO* bio = BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size()));
+        X509* cert = bio ? PEM_read_bio_X509(bio, nullptr, nullptr, nullptr) : nullptr;
+        BIO_free(bio);
+        if (!cert) return false;
+        char name[32];
+        std::snprintf(name, sizeof name, "/%08lx.0", X509_NAME_hash_ex(X509_get_subject_name(cert), nullptr, nullptr, nullptr));
+        X509_free(cert);
+        return writeFile(folder_ + name, pem);
+    }
+    static bool writeFile(const std::string& path, const std::string& text)
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << text;
+        return static_cast<bool>(out.flush());
+    }
+
+    dltest::Scratch scratch_;
+    std::string folder_;
+};
+
+TEST_F(SystemRoots, TheHashedFolderVouchesForItsRootsEvenToManyFirstConnectionsAtOnce)
+{
+    const SecureSite known("Hashed Folder Root");
+    const SecureSite unknown("Root Nobody Trusts");
+    ASSERT_TRUE(known.started && unknown.started);
+    ASSERT_TRUE(putHashed(known.ca.caPem()));
+    setenv("SSL_CERT_DIR", folder_.c_str(), 1);
+
+    // The first connections of the process verify together: each looks the root up.
+    constexpr int Clients = 10;
+    std::vector<std::future<CURLcode>> results;
+    for (int i = 0; i < Clients; ++i) results.push_back(std::async(std::launch::async, [&] { return known.fetch(); }));
+    for (auto& result : results) EXPECT_EQ(result.get(), CURLE_OK);
+    EXPECT_EQ(unknown.fetch(), CURLE_PEER_FAILED_VERIFICATION);
+}
+
+TEST_F(SystemRoots, AFolderWithoutHashedNamesLeavesTheRootsToTheBundle)
+{
+    const SecureSite known("Bundled Root");
+    const SecureSite unknown("Root Nobody Trusts");
+    ASSERT_TRUE(known.started && unknown.started);
+    ASSERT_TRUE(writeFile(folder_ + "/readme.txt", "no roots here\n"));
+    const std::string bundle = scratch_.host(L"bundle.pem");
+    ASSERT_TRUE(writeFile(bundle, known.ca.caPem()));
+    setenv("SSL_CERT_DIR", folder_.c_str(), 1);
+    setenv("SSL_CERT_FILE", bundle.c_str(), 1);
+
+    EXPECT_EQ(known.fetch(), CURLE_OK);
+    EXPECT_EQ(unknown.fetch(), CURLE_PEER_FAILED_VERIFICATION);
+}
+#endif
 
 TEST(Transfers, LogTheTextOfEachResult)
 {
