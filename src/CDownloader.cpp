@@ -216,7 +216,9 @@ void CDownloader::schedulePass(double* saveCounter)
         updateInfo();
         if (endOnWriteError()) return;
         handOutTasks();
-        threadManager_.WaitForWorker(SchedulerPassMs);
+        // A pass that collected the last worker's end goes on to the stop without waiting for a
+        // signal that no worker will send.
+        if (taskManager_.notAllDone() || threadManager_.HasBusyThread()) threadManager_.WaitForWorker(SchedulerPassMs);
     } else {
         state_.store(DownloaderStopping);
         progressed_.set();
