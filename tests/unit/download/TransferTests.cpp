@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <string>
@@ -310,8 +311,8 @@ TEST(Transfers, ANewHandleResumesTheTlsSessionOfAnEarlierOne)
 
 #ifndef _WIN32
 // The system's roots, as the posix layer finds them: in the hashed folders OpenSSL names (or
-// SSL_CERT_DIR), else in its bundle (or SSL_CERT_FILE). The choice is made once per process, at the
-// first TLS connection; ctest runs each test in a process of its own.
+// SSL_CERT_DIR), else in its bundle (or SSL_CERT_FILE). The choice is made once per process, at its
+// first TLS connection, so each case runs in a process of its own that makes no other connection.
 class SystemRoots : public ::testing::Test {
 protected:
     struct SecureSite {
@@ -337,19 +338,32 @@ protected:
         bool started = false;
     };
 
-    void SetUp() override
+    // Runs `body` in a new process (this test alone, started afresh); it passes when none of its
+    // checks failed there.
+    static void inFreshProcess(const std::function<void()>& body)
     {
-        folder_ = scratch_.host(L"roots");
-        std::filesystem::create_directories(folder_);
+#ifdef GTEST_FLAG_SET
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+#else
+        ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+#endif
+        EXPECT_EXIT(
+            {
+                body();
+                std::exit(::testing::Test::HasFailure() ? 1 : 0);
+            },
+            ::testing::ExitedWithCode(0), "");
     }
-    void TearDown() override
+
+    static bool writeFile(const std::string& path, const std::string& text)
     {
-        unsetenv("SSL_CERT_DIR");
-        unsetenv("SSL_CERT_FILE");
+        std::ofstream out(path, std::ios::binary);
+        out << text;
+        return static_cast<bool>(out.flush());
     }
 
     // A root under the name the system's folder keeps it by: its subject's hash.
-    bool putHashed(const std::string& pem) const
+    static bool putHashed(const std::string& folder, const std::string& pem)
     {
         BIO* bio = BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size()));
         X509* cert = bio ? PEM_read_bio_X509(bio, nullptr, nullptr, nullptr) : nullptr;
@@ -358,48 +372,50 @@ protected:
         char name[32];
         std::snprintf(name, sizeof name, "/%08lx.0", X509_NAME_hash_ex(X509_get_subject_name(cert), nullptr, nullptr, nullptr));
         X509_free(cert);
-        return writeFile(folder_ + name, pem);
+        return writeFile(folder + name, pem);
     }
-    static bool writeFile(const std::string& path, const std::string& text)
-    {
-        std::ofstream out(path, std::ios::binary);
-        out << text;
-        return static_cast<bool>(out.flush());
-    }
-
-    dltest::Scratch scratch_;
-    std::string folder_;
 };
 
 TEST_F(SystemRoots, TheHashedFolderVouchesForItsRootsEvenToManyFirstConnectionsAtOnce)
 {
-    const SecureSite known("Hashed Folder Root");
-    const SecureSite unknown("Root Nobody Trusts");
-    ASSERT_TRUE(known.started && unknown.started);
-    ASSERT_TRUE(putHashed(known.ca.caPem()));
-    setenv("SSL_CERT_DIR", folder_.c_str(), 1);
+    inFreshProcess([] {
+        dltest::Scratch scratch;
+        const std::string folder = scratch.host(L"roots");
+        std::filesystem::create_directories(folder);
+        const SecureSite known("Hashed Folder Root");
+        const SecureSite unknown("Root Nobody Trusts");
+        ASSERT_TRUE(known.started && unknown.started);
+        ASSERT_TRUE(putHashed(folder, known.ca.caPem()));
+        setenv("SSL_CERT_DIR", folder.c_str(), 1);
 
-    // The first connections of the process verify together: each looks the root up.
-    constexpr int Clients = 10;
-    std::vector<std::future<CURLcode>> results;
-    for (int i = 0; i < Clients; ++i) results.push_back(std::async(std::launch::async, [&] { return known.fetch(); }));
-    for (auto& result : results) EXPECT_EQ(result.get(), CURLE_OK);
-    EXPECT_EQ(unknown.fetch(), CURLE_PEER_FAILED_VERIFICATION);
+        // The first connections of the process verify together: each looks the root up.
+        constexpr int Clients = 10;
+        std::vector<std::future<CURLcode>> results;
+        for (int i = 0; i < Clients; ++i)
+            results.push_back(std::async(std::launch::async, [&] { return known.fetch(); }));
+        for (auto& result : results) EXPECT_EQ(result.get(), CURLE_OK);
+        EXPECT_EQ(unknown.fetch(), CURLE_PEER_FAILED_VERIFICATION);
+    });
 }
 
 TEST_F(SystemRoots, AFolderWithoutHashedNamesLeavesTheRootsToTheBundle)
 {
-    const SecureSite known("Bundled Root");
-    const SecureSite unknown("Root Nobody Trusts");
-    ASSERT_TRUE(known.started && unknown.started);
-    ASSERT_TRUE(writeFile(folder_ + "/readme.txt", "no roots here\n"));
-    const std::string bundle = scratch_.host(L"bundle.pem");
-    ASSERT_TRUE(writeFile(bundle, known.ca.caPem()));
-    setenv("SSL_CERT_DIR", folder_.c_str(), 1);
-    setenv("SSL_CERT_FILE", bundle.c_str(), 1);
+    inFreshProcess([] {
+        dltest::Scratch scratch;
+        const std::string folder = scratch.host(L"roots");
+        std::filesystem::create_directories(folder);
+        const SecureSite known("Bundled Root");
+        const SecureSite unknown("Root Nobody Trusts");
+        ASSERT_TRUE(known.started && unknown.started);
+        ASSERT_TRUE(writeFile(folder + "/readme.txt", "no roots here\n"));
+        const std::string bundle = scratch.host(L"bundle.pem");
+        ASSERT_TRUE(writeFile(bundle, known.ca.caPem()));
+        setenv("SSL_CERT_DIR", folder.c_str(), 1);
+        setenv("SSL_CERT_FILE", bundle.c_str(), 1);
 
-    EXPECT_EQ(known.fetch(), CURLE_OK);
-    EXPECT_EQ(unknown.fetch(), CURLE_PEER_FAILED_VERIFICATION);
+        EXPECT_EQ(known.fetch(), CURLE_OK);
+        EXPECT_EQ(unknown.fetch(), CURLE_PEER_FAILED_VERIFICATION);
+    });
 }
 #endif
 
