@@ -168,21 +168,24 @@ count_requests=
 test_server_requests() { grep -c ' /bench.bin ' "$work/server.log" || true; }
 nginx_requests() { grep -c " /$file_name " "$work/nginx/access.log" || true; }
 
-# One timed run: prints "wall cpu peak_kib requests" and leaves the file at $work/out.
+# One timed run: prints "wall cpu peak_kib requests" and leaves the file at $work/out. The shell
+# times it to the millisecond (/usr/bin/time prints hundredths, too coarse for a small file);
+# /usr/bin/time gives its peak memory.
 measure() {
   rm -f "$work"/out*
-  local before after
+  local before after TIMEFORMAT='%3R %3U %3S'
   before=$($count_requests)
-  /usr/bin/time -o "$work/time" -f '%e %U %S %M' "$@" >"$work/tool.log" 2>&1 || {
+  { time /usr/bin/time -o "$work/peak" -f '%M' "$@" >"$work/tool.log" 2>&1; } 2>"$work/time" || {
     echo "failed: $*" >&2
     cat "$work/tool.log" >&2
     exit 1
   }
   sleep 0.2  # a server logs a request once its answer is out
   after=$($count_requests)
-  read -r wall user sys peak <"$work/time"
+  read -r wall user sys <"$work/time"
+  read -r peak <"$work/peak"
   awk -v w="$wall" -v u="$user" -v s="$sys" -v m="$peak" -v r=$((after - before)) \
-    'BEGIN { printf "%s %.2f %d %d\n", w, u + s, m, r }'
+    'BEGIN { printf "%s %.3f %d %d\n", w, u + s, m, r }'
 }
 
 expected=
@@ -254,7 +257,7 @@ report() {
           }
         }
         wall = median(column[3])
-        printf "%-7s %7.2f %7.2f %8.1f %8d |    %5.2f %5.2f %5.2f |  %5.2f %5.2f %5.2f | %s\n", tool, wall,
+        printf "%-7s %7.3f %7.3f %8.1f %8d |    %5.2f %5.2f %5.2f |  %5.2f %5.2f %5.2f | %s\n", tool, wall,
           median(column[4]), median(column[5]) / 1024, median(column[6]), median(toAria[3]), median(toAria[4]),
           median(toAria[5]), median(toCurl[3]), median(toCurl[4]), median(toCurl[5]),
           limit == "-" ? "-" : sprintf("%.3f", wall / limit)
