@@ -135,18 +135,20 @@ int CDownloader::updateInfo()
     const uint64_t t = platform::clock().tickCount();
     const int64_t d = taskManager_.downloadedBytes();
     DownloadInfo next = info();
-    if (t == next.tick) return 1;
-
-    const int64_t elapsed = static_cast<int64_t>(t - next.tick);
-    next.downloadMilliseconds = taskManager_.addDownloadTime(elapsed);
-    const int64_t speed = (d - next.downloadedBytes) * 1000 / elapsed;
-    next.speedText = CDownloadTaskManager::speedText(speed) + "/S";
+    // Within the millisecond of the last update there is no speed to tell, but the bytes still
+    // count: the last update of a download that ends in that millisecond must see all of them.
+    if (t != next.tick) {
+        const int64_t elapsed = static_cast<int64_t>(t - next.tick);
+        next.downloadMilliseconds = taskManager_.addDownloadTime(elapsed);
+        const int64_t speed = (d - next.downloadedBytes) * 1000 / elapsed;
+        next.speedText = CDownloadTaskManager::speedText(speed) + "/S";
+        next.tick = t;
+    }
     const int64_t length = taskManager_.contentLength();
     // A failed start has no length; nobody reads the percentage then.
     next.percentage =
         length > 0 ? std::floor(static_cast<double>(d) / static_cast<double>(length) * 10000.0) / 100.0 : 0.0;
     next.downloadedBytes = d;
-    next.tick = t;
     next.averageSpeedText = CDownloadTaskManager::speedText(next.averageSpeed()) + "/S";
     next.totalRequests = taskManager_.totalRequests();
     {
