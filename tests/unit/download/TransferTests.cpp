@@ -338,6 +338,21 @@ protected:
         bool started = false;
     };
 
+    // A folder for the system's roots, empty, and two sites: one with the root a case puts in the
+    // system's places, one with a root nobody trusts.
+    struct Sites {
+        explicit Sites(const std::string& knownRoot)
+            : folder(scratch.host(L"roots")), known(knownRoot), unknown("Root Nobody Trusts")
+        {
+            std::filesystem::create_directories(folder);
+        }
+
+        dltest::Scratch scratch;
+        std::string folder;
+        SecureSite known;
+        SecureSite unknown;
+    };
+
     // Runs `body` in a new process (this test alone, started afresh); it passes when none of its
     // checks failed there.
     static void inFreshProcess(const std::function<void()>& body)
@@ -379,42 +394,34 @@ protected:
 TEST_F(SystemRoots, TheHashedFolderVouchesForItsRootsEvenToManyFirstConnectionsAtOnce)
 {
     inFreshProcess([] {
-        dltest::Scratch scratch;
-        const std::string folder = scratch.host(L"roots");
-        std::filesystem::create_directories(folder);
-        const SecureSite known("Hashed Folder Root");
-        const SecureSite unknown("Root Nobody Trusts");
-        ASSERT_TRUE(known.started && unknown.started);
-        ASSERT_TRUE(putHashed(folder, known.ca.caPem()));
-        setenv("SSL_CERT_DIR", folder.c_str(), 1);
+        const Sites sites("Hashed Folder Root");
+        ASSERT_TRUE(sites.known.started && sites.unknown.started);
+        ASSERT_TRUE(putHashed(sites.folder, sites.known.ca.caPem()));
+        setenv("SSL_CERT_DIR", sites.folder.c_str(), 1);
 
         // The first connections of the process verify together: each looks the root up.
         constexpr int Clients = 10;
         std::vector<std::future<CURLcode>> results;
         for (int i = 0; i < Clients; ++i)
-            results.push_back(std::async(std::launch::async, [&] { return known.fetch(); }));
+            results.push_back(std::async(std::launch::async, [&] { return sites.known.fetch(); }));
         for (auto& result : results) EXPECT_EQ(result.get(), CURLE_OK);
-        EXPECT_EQ(unknown.fetch(), CURLE_PEER_FAILED_VERIFICATION);
+        EXPECT_EQ(sites.unknown.fetch(), CURLE_PEER_FAILED_VERIFICATION);
     });
 }
 
 TEST_F(SystemRoots, AFolderWithoutHashedNamesLeavesTheRootsToTheBundle)
 {
     inFreshProcess([] {
-        dltest::Scratch scratch;
-        const std::string folder = scratch.host(L"roots");
-        std::filesystem::create_directories(folder);
-        const SecureSite known("Bundled Root");
-        const SecureSite unknown("Root Nobody Trusts");
-        ASSERT_TRUE(known.started && unknown.started);
-        ASSERT_TRUE(writeFile(folder + "/readme.txt", "no roots here\n"));
-        const std::string bundle = scratch.host(L"bundle.pem");
-        ASSERT_TRUE(writeFile(bundle, known.ca.caPem()));
-        setenv("SSL_CERT_DIR", folder.c_str(), 1);
+        const Sites sites("Bundled Root");
+        ASSERT_TRUE(sites.known.started && sites.unknown.started);
+        ASSERT_TRUE(writeFile(sites.folder + "/readme.txt", "no roots here\n"));
+        const std::string bundle = sites.scratch.host(L"bundle.pem");
+        ASSERT_TRUE(writeFile(bundle, sites.known.ca.caPem()));
+        setenv("SSL_CERT_DIR", sites.folder.c_str(), 1);
         setenv("SSL_CERT_FILE", bundle.c_str(), 1);
 
-        EXPECT_EQ(known.fetch(), CURLE_OK);
-        EXPECT_EQ(unknown.fetch(), CURLE_PEER_FAILED_VERIFICATION);
+        EXPECT_EQ(sites.known.fetch(), CURLE_OK);
+        EXPECT_EQ(sites.unknown.fetch(), CURLE_PEER_FAILED_VERIFICATION);
     });
 }
 #endif
