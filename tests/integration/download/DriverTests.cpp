@@ -11,7 +11,6 @@
 #include "DownloadTestWorld.h"
 #include "FillingDisk.h"
 #include "TestHttpServer.h"
-#include "platform/clock.h"
 #include "platform/service.h"
 
 using dltest::differenceFromGenerated;
@@ -96,21 +95,12 @@ TEST_F(Driver, CompletesPublishesProgressAndReportsTheSpeed)
     EXPECT_EQ(dltest::eventCount("DownloadSpeed", "Server"), speedEvents);
 }
 
-// A clock whose millisecond never moves on: every progress update of the download falls in the
-// same one, as the last ones of a fast download do.
-class StoppedClock : public platform::Clock {
-public:
-    uint64_t tickCount() override { return 1000; }
-    void sleep(unsigned long milliseconds) override { platform::defaultService<platform::Clock>().sleep(milliseconds); }
-    platform::LocalTime localTime() override { return platform::defaultService<platform::Clock>().localTime(); }
-};
-
 TEST_F(Driver, CompletesWhenItsLastRangesEndWithinTheMillisecondOfTheLastUpdate)
 {
     constexpr uint64_t Size = 3 * MiB + 5;
     server.addGenerated("/quick.exe", Size, 13);
-    StoppedClock stopped;
-    platform::ScopedService<platform::Clock> scoped(stopped);
+    // Every progress update falls in the same millisecond, as the last ones of a fast download do.
+    const dltest::StoppedTicks stopped;
     EXPECT_EQ(drive("/quick.exe", L"quick.exe"), DownloadComplete);
     EXPECT_EQ(differenceFromGenerated(scratch.host(L"quick.exe"), 13, Size), "");
     EXPECT_EQ(gets("/quick.exe"), 3u);

@@ -298,6 +298,7 @@ uint64_t TestClock::tickCount()
         start_ = std::chrono::steady_clock::now();
         started_ = true;
     }
+    if (stopped_) return base_;
     const auto real = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start_);
     uint64_t now = base_ + static_cast<uint64_t>(real.count()) * speed_;
     if (now < last_ || (strict_ && now == last_)) now = strict_ ? last_ + 1 : last_;
@@ -322,21 +323,27 @@ platform::LocalTime TestClock::localTime()
 
 void TestClock::setStrict(bool strict)
 {
-    const uint64_t now = tickCount();
-    std::lock_guard<std::mutex> lock(mutex_);
-    // Runs on from where the readings got to.
-    base_ = now;
-    start_ = std::chrono::steady_clock::now();
-    strict_ = strict;
+    runOnChanged([&] { strict_ = strict; });
 }
 
 void TestClock::setSpeed(unsigned speed)
 {
+    runOnChanged([&] { speed_ = speed == 0 ? 1 : speed; });
+}
+
+void TestClock::setStopped(bool stopped)
+{
+    runOnChanged([&] { stopped_ = stopped; });
+}
+
+void TestClock::runOnChanged(const std::function<void()>& change)
+{
     const uint64_t now = tickCount();
     std::lock_guard<std::mutex> lock(mutex_);
+    // Runs on (or stands) from where the readings got to.
     base_ = now;
     start_ = std::chrono::steady_clock::now();
-    speed_ = speed == 0 ? 1 : speed;
+    change();
 }
 
 bool TestNetwork::connectedThroughProxy()

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -61,11 +62,17 @@ public:
     void setSpeed(unsigned speed);
     // Every reading later than the previous one, as if each took a millisecond at least.
     void setStrict(bool strict);
+    // Every reading the same, the one when it stopped.
+    void setStopped(bool stopped);
 
 private:
+    // Makes the change with the readings going on from where they got to.
+    void runOnChanged(const std::function<void()>& change);
+
     std::mutex mutex_;
     unsigned speed_ = 1;
     bool strict_ = false;
+    bool stopped_ = false;
     uint64_t last_ = 0;
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
     uint64_t base_ = 0;
@@ -102,6 +109,15 @@ public:
     ~StrictTicks() { testClock().setStrict(false); }
     StrictTicks(const StrictTicks&) = delete;
     StrictTicks& operator=(const StrictTicks&) = delete;
+};
+
+// The clock's millisecond does not move while this lives.
+class StoppedTicks {
+public:
+    StoppedTicks() { testClock().setStopped(true); }
+    ~StoppedTicks() { testClock().setStopped(false); }
+    StoppedTicks(const StoppedTicks&) = delete;
+    StoppedTicks& operator=(const StoppedTicks&) = delete;
 };
 
 // The network is down while this lives.
