@@ -208,7 +208,7 @@ unsigned CDownloader::downloaderThread(void* downloader)
 void CDownloader::schedulePass(double* saveCounter)
 {
     if (info().percentage / 10 > *saveCounter && startBackgroundSave()) *saveCounter += 1;
-    if (taskManager_.notAllDone() || threadManager_.HasBusyThread()) {
+    if (workLeft()) {
         busy_.store(true);
         collectPasses();
         if (threadManager_.remote().changed.load()) {
@@ -220,12 +220,17 @@ void CDownloader::schedulePass(double* saveCounter)
         handOutTasks();
         // A pass that collected the last worker's end goes on to the stop without waiting for a
         // signal that no worker will send.
-        if (taskManager_.notAllDone() || threadManager_.HasBusyThread()) threadManager_.WaitForWorker(SchedulerPassMs);
+        if (workLeft()) threadManager_.WaitForWorker(SchedulerPassMs);
     } else {
         state_.store(DownloaderStopping);
         progressed_.set();
         LOG(INFO) << " Download will stop";
     }
+}
+
+bool CDownloader::workLeft()
+{
+    return taskManager_.notAllDone() || threadManager_.HasBusyThread();
 }
 
 void CDownloader::collectPasses()

@@ -56,6 +56,8 @@ public:
 private:
     static unsigned downloaderThread(void* downloader);
     void schedulePass(double* saveCounter);
+    // A task is not done yet, or a worker still runs.
+    bool workLeft();
     // Collects the finished runs and puts their unfinished tasks back; counts the passes that failed.
     void collectPasses();
     void handOutTasks();
