@@ -251,16 +251,19 @@ TEST_P(SetupRoadResume, SecondRunCompletesTheDownload)
     RoadServices services("installer.exe", "installer.cap = 300000\n", true);
     ASSERT_TRUE(services.started()) << services->lastError();
     const std::uint64_t size = services->installerSize();
+    const std::string taskFile = roadtest::HostPath(DownloadPath() + L".xml");
     {
         SetupRun first(services->baseUrl(), {"--click", "install_btn", "--quit-after", "60000"});
         ASSERT_TRUE(first.started());
+        // Bytes the server sent may still sit in the sockets of a busy machine: the setup has
+        // written its task file only once it has put a tenth of them on disk.
         const auto deadline = std::chrono::steady_clock::now() + roadtest::Patience;
-        while (BytesSent(*services) < size / 2 && std::chrono::steady_clock::now() < deadline)
+        while ((BytesSent(*services) < size / 2 || !std::filesystem::exists(taskFile)) &&
+               std::chrono::steady_clock::now() < deadline)
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         ASSERT_GE(BytesSent(*services), size / 2);
         first.kill();
     }
-    const std::string taskFile = roadtest::HostPath(DownloadPath() + L".xml");
     ASSERT_TRUE(std::filesystem::exists(taskFile));
     if (*row.marker != '\0') {
         std::ofstream(roadtest::HostPath(DownloadPath() + L".db"), std::ios::binary) << row.marker;
