@@ -43,10 +43,14 @@ base=http://127.0.0.1:$port
 started=$SECONDS
 step() { printf -- '--> %s\n' "$*"; }
 
-# Nothing is deleted or rebuilt before these two checks. The lock's descriptor is closed for every
-# program started here, so a product left running does not hold it.
-mkdir -p "$build"
-exec 9<>"$build/run.lock"
+# Nothing is deleted or rebuilt before these checks. The build folder must be this user's to write
+# (one left by a run as another user, say with sudo, is not). The lock's descriptor is closed for
+# every program started here, so a product left running does not hold it.
+user=$(id -un)
+mkdir -p "$build" 2>/dev/null || fail "cannot make the build folder $build as $user (another folder: KORVANE_RUN_SETUP_DIR=...)"
+if [ ! -w "$build" ] || [ ! -x "$build" ] || ! { exec 9<>"$build/run.lock"; } 2>/dev/null; then
+  fail "the build folder $build is not writable for $user (it belongs to $(stat -c %U "$build")): give it back with chown, delete it, or choose another with KORVANE_RUN_SETUP_DIR=..."
+fi
 if ! flock -n 9; then
   other=$(head -n 1 "$build/run.lock" 2>/dev/null || true)
   fail "another tools/run-setup.sh is running${other:+ ($other)}; it uses $build: wait for it to end"
@@ -54,6 +58,14 @@ fi
 printf 'process %s, port %s\n' "$$" "$port" >"$build/run.lock"
 if (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
   fail "port $port is busy (another program listens on 127.0.0.1:$port): choose another with --port N"
+fi
+# The last run's state is deleted whole or not at all: a folder in it that this user cannot empty
+# stops the run before anything is deleted.
+if [ -d "$state" ]; then
+  blocked=$(find "$state" -type d ! \( -readable -writable -executable \) -print -quit 2>/dev/null || true)
+  if [ -n "$blocked" ]; then
+    fail "the last run's state cannot be deleted: $user cannot empty the folder $blocked (it belongs to $(stat -c %U "$blocked")); nothing was deleted: fix its permissions, delete $state, or choose another folder with KORVANE_RUN_SETUP_DIR=..."
+  fi
 fi
 
 # The machine's packages: checked again only when the package set or the set-up script changed.
@@ -102,8 +114,10 @@ done
 [ "$headless" = 0 ] || [ -x "$probe" ] || fail "the build did not make the road probe ($probe)"
 
 step "fresh state in $state (Windows-like root, simulator records)"
-rm -rf "$state"
-mkdir -p "$state/root" "$state/simulator"
+if ! error=$(rm -rf "$state" 2>&1); then
+  fail "the last run's state in $state could not be deleted entirely: ${error%%$'\n'*}"
+fi
+mkdir -p "$state/root" "$state/simulator" || fail "cannot make the state folder $state"
 export KORVANE_ROOT=$state/root
 
 step "trusting the test CA that signed the test installer (the machine's own roots are not touched)"
