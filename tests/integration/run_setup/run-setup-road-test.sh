@@ -32,6 +32,7 @@ case "$case_name" in
     for n in $(seq $((1000 + RANDOM % 500)) 1600); do
       if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=:$n; break; fi
     done
+    [ -n "${display:-}" ] || fail "no free display number"
     args=(--port "$port")
     display_env=(DISPLAY="$display" WAYLAND_DISPLAY=)
     ;;
