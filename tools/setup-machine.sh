@@ -40,12 +40,18 @@ missing() {
 # Another installation (an unattended upgrade, another apt) may hold the package manager's locks:
 # wait for it with a line saying so, rather than failing on apt's lock message.
 apt_locks=(/var/lib/dpkg/lock-frontend /var/lib/dpkg/lock /var/lib/apt/lists/lock /var/cache/apt/archives/lock)
-lock_holder() {   # the process id holding one of the locks, if any
-  local f ino
+# The process id holding one of the locks, if any. It stops at the first holder itself: a reader
+# closing the pipe early (head) would end the loop with SIGPIPE, which pipefail turns into a failure.
+lock_holder() {
+  local f ino pid
   for f in "${apt_locks[@]}"; do
     ino=$(stat -c %i "$f" 2>/dev/null) || continue
-    awk -v ino="$ino" '$2 != "->" { split($6, d, ":"); if (d[3] == ino) { print $5; exit } }' /proc/locks
-  done | head -n 1
+    pid=$(awk -v ino="$ino" '$2 != "->" { split($6, d, ":"); if (d[3] == ino) { print $5; exit } }' /proc/locks)
+    if [ -n "$pid" ]; then
+      echo "$pid"
+      return 0
+    fi
+  done
 }
 wait_for_package_manager() {
   local pid waited=0 limit=${KORVANE_APT_LOCK_WAIT:-1800}
@@ -61,6 +67,9 @@ wait_for_package_manager() {
     waited=$((waited + 2))
   done
 }
+# Sourced (by its test), it stops here with the functions defined.
+if [ "${BASH_SOURCE[0]}" != "$0" ]; then return 0; fi
+
 # Between the wait and apt's own locking another installation may start: apt waits for it too.
 apt_opts=(-o DPkg::Lock::Timeout="${KORVANE_APT_LOCK_WAIT:-1800}")
 

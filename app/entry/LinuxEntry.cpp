@@ -97,7 +97,15 @@ int LinuxSetupMain(int argc, char** argv)
         return 2;
     }
     std::unique_ptr<uikit::GtkHost> gtk;
-    if (!options.headless && HasDisplay()) gtk = uikit::GtkHost::Create();
+    if (!options.headless && HasDisplay()) {
+        // A display that is named but cannot be opened ends the setup: no window would ever show.
+        std::string whyNot;
+        gtk = uikit::GtkHost::Create(&whyNot);
+        if (!gtk) {
+            std::fprintf(stderr, "%s: %s; without a window: %s --headless\n", argv[0], whyNot.c_str(), argv[0]);
+            return 1;
+        }
+    }
     std::unique_ptr<uikit::HeadlessHost> headless;
     if (!gtk) {
         headless = std::make_unique<uikit::HeadlessHost>();

@@ -3,6 +3,8 @@
 //   --click NAME       click the main window's control NAME
 //   --shot FILE.png    screenshot of the main window as it is now
 //   --wait-visible NAME  wait until the main window's control NAME is visible
+//   --wait-end-page    wait until the end row shows; fails when it is the failed page (Start is
+//                      then the Try-again button)
 //   --wait-box         wait until a message box is open; prints its description text
 //   --box-click NAME   click the control NAME of the open message box
 //   --box-shot FILE.png  screenshot of the open message box
@@ -20,7 +22,10 @@
 // Shell opens print "shell open: TARGET PARAMETERS", a file shown in the file manager "file manager:
 // PATH", before they are handed on.
 // Each step prints "STEP ARG: done" or "STEP ARG: failed" (an action before it acts: it may hold
-// the loop or end the process); a wait fails after --patience MS (60000).
+// the loop or end the process); a wait fails after --patience MS (60000). After a failed step the
+// probe prints "stopped on PAGE" (the page the main window shows, with the text of a message box
+// open on it) and the later steps only print "STEP ARG: skipped", screenshots excepted: they change
+// nothing and show where the road ended.
 // A system message box (answered at once on this host) prints "system box: TEXT".
 // The steps run from the loop's idle moments, so they go on inside modal loops (a message box, the
 // launch window) and while the install thread posts its changes. Waits let the window's virtual
@@ -71,6 +76,19 @@ struct Step {
 std::wstring Wide(const std::string& ascii)
 {
     return std::wstring(ascii.begin(), ascii.end());
+}
+
+// A text without the kit's inline markup ({f 1}, {c #RRGGBB}, {/c} ...).
+std::wstring Plain(const std::wstring& text)
+{
+    std::wstring plain;
+    bool inTag = false;
+    for (wchar_t c : text) {
+        if (c == L'{') inTag = true;
+        if (!inTag) plain += c;
+        if (c == L'}') inTag = false;
+    }
+    return plain;
 }
 
 // System boxes answer at once on this host: the output says what they said.
@@ -219,9 +237,22 @@ private:
         return text ? text->GetText() : std::wstring();
     }
 
+    bool Shown(const wchar_t* name) const { return !host_.ControlRect(*window_, name).IsEmpty(); }
+
+    // The page the main window shows. The end row's Start button is the Try-again button on the
+    // failed page.
+    std::string Page() const
+    {
+        if (Shown(L"text_fail_advice")) return "the failed page";
+        if (Shown(L"start_app")) return "the end page";
+        if (Shown(L"install_progress")) return "the install page";
+        return "the first page";
+    }
+
     bool Satisfied(const Step& step) const
     {
-        if (step.action == "--wait-visible") return !host_.ControlRect(*window_, Wide(step.argument)).IsEmpty();
+        if (step.action == "--wait-visible") return Shown(Wide(step.argument).c_str());
+        if (step.action == "--wait-end-page") return Shown(L"start_app") || Shown(L"text_fail_advice");
         return OpenBox() != nullptr;  // --wait-box
     }
 
@@ -229,6 +260,12 @@ private:
     {
         std::printf("%s %s: %s%s\n", step.action.c_str(), step.argument.c_str(), done ? "done" : "failed",
                     detail.c_str());
+        if (!done && !stopped_) {
+            stopped_ = true;
+            uikit::CWindowWnd* box = OpenBox();
+            std::printf("stopped on %s%s\n", Page().c_str(),
+                        box ? (" with the box: " + uikit::WideToUtf8(Plain(BoxText(*box)))).c_str() : "");
+        }
         std::fflush(stdout);
     }
 
@@ -236,6 +273,13 @@ private:
     {
         if (index >= steps_.size()) return;
         const Step& step = steps_[index];
+        const bool shot = step.action == "--shot" || step.action == "--box-shot";
+        if (stopped_ && !shot) {
+            std::printf("%s %s: skipped\n", step.action.c_str(), step.argument.c_str());
+            std::fflush(stdout);
+            host_.WhenIdle([this, index] { Run(index + 1); });
+            return;
+        }
         if (step.action.rfind("--wait-", 0) == 0) {
             if (!waiting_) {
                 waiting_ = true;
@@ -253,7 +297,12 @@ private:
             }
             waiting_ = false;
             uikit::CWindowWnd* box = OpenBox();
-            Report(step, met, met && box && step.action == "--wait-box" ? " " + uikit::WideToUtf8(BoxText(*box)) : "");
+            if (step.action == "--wait-end-page" && met && Shown(L"text_fail_advice")) {
+                Report(step, false, " (the failed page)");
+            } else {
+                Report(step, met,
+                       met && box && step.action == "--wait-box" ? " " + uikit::WideToUtf8(BoxText(*box)) : "");
+            }
             host_.WhenIdle([this, index] { Run(index + 1); });
             return;
         }
@@ -288,6 +337,7 @@ private:
     std::vector<Step> steps_;
     std::chrono::milliseconds patience_;
     bool waiting_ = false;
+    bool stopped_ = false;  // a step failed
     Clock::time_point waitStart_;
     Clock::time_point lastTick_;
 };
@@ -321,8 +371,8 @@ int main(int argc, char** argv)
     bool networkDown = false;
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
-        if (option == "--wait-box" || option == "--launch-escape" || option == "--launch-close" ||
-            option == "--system-close" || option == "--quit-setup") {
+        if (option == "--wait-box" || option == "--wait-end-page" || option == "--launch-escape" ||
+            option == "--launch-close" || option == "--system-close" || option == "--quit-setup") {
             steps.push_back({option, ""});
         } else if ((option == "--quit-after" || option == "--patience") && i + 1 < argc) {
             (option == "--quit-after" ? quitAfterMs : patienceMs) = std::atoll(argv[++i]);
@@ -339,10 +389,10 @@ int main(int argc, char** argv)
             steps.push_back({option, argv[++i]});
         } else {
             std::fprintf(stderr,
-                         "usage: %s [--click NAME] [--shot FILE.png] [--wait-visible NAME] [--wait-box]\n"
-                         "       [--box-click NAME] [--box-shot FILE.png] [--launch-escape] [--launch-close]\n"
-                         "       [--system-close] [--quit-setup] ... [--quit-after MS] [--patience MS]\n"
-                         "       [--free-bytes N] [--fast-clock N] [--fast-ticks N] [--network-down]\n",
+                         "usage: %s [--click NAME] [--shot FILE.png] [--wait-visible NAME] [--wait-end-page]\n"
+                         "       [--wait-box] [--box-click NAME] [--box-shot FILE.png] [--launch-escape]\n"
+                         "       [--launch-close] [--system-close] [--quit-setup] ... [--quit-after MS]\n"
+                         "       [--patience MS] [--free-bytes N] [--fast-clock N] [--fast-ticks N] [--network-down]\n",
                          argv[0]);
             return 2;
         }

@@ -85,13 +85,13 @@ TEST_F(SetupRoad, FreshMachineInstallsStartsAndReportsInOrder)
     ASSERT_TRUE(services.started()) << services->lastError();
     const std::string first = Shot("road-1-first-page.png");
     const std::string end = Shot("road-1-end-page.png");
-    SetupRun setup(services->baseUrl(), {"--shot", first, "--click", "install_btn", "--wait-visible", "start_app",
-                                         "--shot", end, "--click", "start_app"});
+    SetupRun setup(services->baseUrl(), {"--shot", first, "--click", "install_btn", "--wait-end-page", "--shot", end,
+                                         "--click", "start_app"});
     ASSERT_TRUE(setup.started());
     // The launch window ends the process once the product has started.
     EXPECT_EQ(setup.waitExit(roadtest::Patience), 0) << setup.output();
     const std::string output = setup.output();
-    EXPECT_NE(output.find("--wait-visible start_app: done"), std::string::npos) << output;
+    EXPECT_NE(output.find("--wait-end-page : done"), std::string::npos) << output;
     EXPECT_NE(output.find("--click start_app: done"), std::string::npos) << output;
     EXPECT_EQ(output.find("system box:"), std::string::npos) << output;
     EXPECT_TRUE(std::filesystem::exists(first));
@@ -315,6 +315,31 @@ TEST_F(SetupRoad, ProductThatDoesNotStartGetsTheHintBoxAndTheSetupEndsWithZero)
     EXPECT_EQ(ProductStarts(), "");
     const std::vector<std::string> events = Events(*services);
     EXPECT_EQ(MissingInOrder(events, {"CrashRate / Close / "}), "") << Joined(events);
+}
+
+// The road as tools/run-setup.sh drives it, when the download fails: the failed page is no end page,
+// and its Try-again button is not clicked as Start.
+TEST_F(SetupRoad, TheFailedPageStopsTheRoadBeforeStartIsClicked)
+{
+    RoadServices services("installer.exe", "installer.fail_first = 100000\ninstaller.fail_status = 503\n", true);
+    ASSERT_TRUE(services.started()) << services->lastError();
+    const std::string last = Shot("road-stopped-on-failed-page.png");
+    SetupRun setup(services->baseUrl(), {"--click", "install_btn", "--wait-end-page", "--shot", last, "--click",
+                                         "start_app", "--quit-after", "500"});
+    ASSERT_TRUE(setup.started());
+    EXPECT_EQ(setup.waitExit(roadtest::Patience), 0) << setup.output();
+    const std::string output = setup.output();
+    const std::string boxText = std::regex_replace(EnglishText("UrlFailDexText"), std::regex("\\{[^}]*\\}"), "");
+    EXPECT_NE(output.find("--wait-end-page : failed (the failed page)\nstopped on the failed page with the box: " +
+                          boxText + "\n"),
+              std::string::npos)
+        << output;
+    EXPECT_NE(output.find("--click start_app: skipped\n"), std::string::npos) << output;
+    EXPECT_TRUE(std::filesystem::exists(last));
+    const std::vector<std::string> events = Events(*services);
+    EXPECT_EQ(MissingInOrder(events, {"Download / 8.DownFail / First"}), "") << Joined(events);
+    EXPECT_EQ(MissingInOrder(events, {"Download / 8-1.ClickTryAgain / First"}), "Download / 8-1.ClickTryAgain / First")
+        << Joined(events);
 }
 
 // The failure endings the setup shows in a message box, one run each, then Try again on the failed

@@ -41,6 +41,18 @@ struct GtkHost::PendingBox {
 
 namespace {
 
+// The displays GDK tries, as the environment names them.
+std::string DisplayNames()
+{
+    std::string names;
+    for (const char* variable : {"WAYLAND_DISPLAY", "DISPLAY"}) {
+        const char* value = std::getenv(variable);
+        if (value == nullptr || *value == '\0') continue;
+        names += (names.empty() ? "" : " or ") + std::string(value) + " (" + variable + ")";
+    }
+    return names.empty() ? std::string("(neither DISPLAY nor WAYLAND_DISPLAY is set)") : names;
+}
+
 GdkMonitor* PrimaryMonitor()
 {
     GdkDisplay* display = gdk_display_get_default();
@@ -158,9 +170,12 @@ bool GtkHost::IsLive(NativeWindow* window) const
     return windows_.count(window) != 0;
 }
 
-std::unique_ptr<GtkHost> GtkHost::Create()
+std::unique_ptr<GtkHost> GtkHost::Create(std::string* whyNot)
 {
-    if (!gtk_init_check(nullptr, nullptr)) return nullptr;
+    if (!gtk_init_check(nullptr, nullptr)) {
+        if (whyNot != nullptr) *whyNot = "cannot open the display " + DisplayNames();
+        return nullptr;
+    }
     std::unique_ptr<GtkHost> host(new GtkHost);
     SetHost(host.get());
     return host;

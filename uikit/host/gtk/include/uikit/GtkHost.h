@@ -25,8 +25,8 @@ class GtkNativeWindow;
 class GtkHost : public Host {
 public:
     // Opens the display and installs the host (SetHost); the calling thread becomes the UI thread.
-    // nullptr when GTK cannot open a display.
-    static std::unique_ptr<GtkHost> Create();
+    // nullptr when GTK cannot open a display; `whyNot` then says which ("cannot open the display :1").
+    static std::unique_ptr<GtkHost> Create(std::string* whyNot = nullptr);
     ~GtkHost() override;
     GtkHost(const GtkHost&) = delete;
     GtkHost& operator=(const GtkHost&) = delete;
