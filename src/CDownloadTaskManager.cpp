@@ -209,10 +209,10 @@ void CDownloadTaskManager::makeTasks(int64_t length)
     setTaskCount(static_cast<int>(count));
 }
 
-bool CDownloadTaskManager::startAgain(bool probe)
+bool CDownloadTaskManager::startAgain()
 {
     std::vector<std::string> results;
-    const int64_t length = probe ? probeLength(&results) : 0;
+    const int64_t length = probeLength(&results);
     const int64_t time = downloadTime();
     const int64_t known = contentLength();
     reset();
@@ -272,7 +272,7 @@ int64_t CDownloadTaskManager::getContentLength(CURLcode& code)
         if (length != 0 && !lengthFits(length)) return 0;
         if (length > 0) {
             url_ = url;
-            validator_ = final.validator();
+            version_ = final.version();
         }
         return length;
     }

@@ -13,6 +13,7 @@
 #include <curl/curl.h>
 
 #include "src/CTaskManager.h"
+#include "src/HttpResponse.h"
 
 // Results of loading and generating the tasks, and of a downloader's start.
 enum errorcode {
@@ -43,9 +44,9 @@ public:
     // request.
     int64_t getContentLength(CURLcode& code);
     // After the file changed on the server: every range starts again from zero, for the length a
-    // new probe finds (with `probe`), else for the length known. False when the probe found none.
-    // The download time is kept.
-    bool startAgain(bool probe);
+    // new probe finds, else for the length known. False when the probe found none. The download
+    // time is kept.
+    bool startAgain();
     // A `taskfilecheck` verdict: good when the loaded tasks describe the file on the server and on
     // the disk, else refused; a brand whose profile says so tells a changed server length apart.
     int checkDownloadTask();
@@ -72,8 +73,8 @@ public:
     void setDataFlush(std::function<bool()> flush) { flushData_ = std::move(flush); }
     // Once `stop` says so, the probes give up at once and no further one starts.
     void setStop(std::function<bool()> stop) { stop_ = std::move(stop); }
-    // The strong ETag, else the Last-Modified date, of the last probe that found the length.
-    const std::string& validator() const { return validator_; }
+    // The version of the file that the last probe to find the length saw.
+    const http::FileVersion& version() const { return version_; }
 
 private:
     bool stopped() const { return stop_ && stop_(); }
@@ -98,7 +99,7 @@ private:
     std::string taskFilePath_;
     std::string url_;
     const std::string givenUrl_;
-    std::string validator_;
+    http::FileVersion version_;
     std::string localPath_;
     std::atomic<int64_t> contentLength_{0};
     std::atomic<int64_t> downloadTime_{0};

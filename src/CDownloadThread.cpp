@@ -64,7 +64,7 @@ int CDownloadThread::Run()
     transfer_.from = transfer_.next = transfer_.written = task->DownloadedPos.load();
     transfer_.to = end;
     transfer_.contentLength = remote_->length.load();
-    transfer_.validator = remote_->validator;
+    transfer_.version = remote_->version;
     // The last range's EndPos is the content length itself, one past the file's last byte.
     transfer_.limit = end == transfer_.contentLength ? end : end + 1;
     received_.clear();
@@ -89,7 +89,7 @@ size_t downloadFunc(void* data, size_t size, size_t count, void* worker)
     Task* task = self->currentTask();
     const size_t received = size * count;
 
-    if (t.response.verdict() == http::RangeResponse::Verdict::Unchecked && t.response.fromOtherVersion(t.validator)) {
+    if (t.response.verdict() == http::RangeResponse::Verdict::Unchecked && t.response.fromOtherVersion(t.version)) {
         LOG(INFO) << " Thread: " << task->TaskId << " Answer from another version of the file, HTTP "
                   << t.response.status() << " Asked: " << t.from << "-" << t.to;
         self->reportOtherVersion();

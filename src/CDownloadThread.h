@@ -24,7 +24,7 @@ struct RangeTransfer {
     int64_t next = 0;           // next byte received
     int64_t written = 0;        // next byte to write: every byte before it is in the file
     int64_t contentLength = 0;  // of the whole file, as probed
-    std::string validator;      // the probed version, sent as If-Range; empty: none
+    http::FileVersion version;  // the probed version; empty: none to ask for or check
     // The final response's headers, and whether its body belongs in the file.
     http::RangeResponse response;
 };

@@ -23,7 +23,7 @@ public:
 
     // The probed length of the whole file; the workers check every answer against it.
     void setContentLength(int64_t length) { remote_.length.store(length); }
-    // The probe's length and validator, and whether a worker met another version since.
+    // The probe's length and version, and whether a worker met another version since.
     RemoteFile& remote() { return remote_; }
     // Everything written so far is on the disk (before a task file describes it).
     bool flushFile();

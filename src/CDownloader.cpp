@@ -108,7 +108,7 @@ void CDownloader::shareRemoteFile()
 {
     RemoteFile& remote = threadManager_.remote();
     remote.length.store(taskManager_.contentLength());
-    remote.validator = taskManager_.validator();
+    remote.version = taskManager_.version();
     remote.changed.store(false);
 }
 
@@ -211,10 +211,7 @@ void CDownloader::schedulePass(double* saveCounter)
     if (workLeft()) {
         busy_.store(true);
         collectPasses();
-        if (threadManager_.remote().changed.load()) {
-            if (!answerChangedFile()) return;
-            *saveCounter = 0;
-        }
+        if (threadManager_.remote().changed.load() && !answerChangedFile(saveCounter)) return;
         updateInfo();
         if (endOnWriteError()) return;
         handOutTasks();
@@ -281,33 +278,43 @@ void CDownloader::handOutTasks()
     }
 }
 
-bool CDownloader::answerChangedFile()
+bool CDownloader::answerChangedFile(double* saveCounter)
 {
-    // The busy workers give up (the change reaches them too); none may write while the ranges go
-    // back to zero.
+    // The busy workers give up (the change reaches them too); none may write or read the version
+    // while it changes.
     while (threadManager_.HasBusyThread()) {
         threadManager_.WaitForWorker(SchedulerPassMs);
         threadManager_.CollectFinished();
     }
-    joinBackgroundSave();
-    // The bytes on disk belong to no single version: none of them counts any more.
-    const bool first = !startedAgain_;
-    startedAgain_ = true;
-    const bool probed = taskManager_.startAgain(first);
+    // The passes given up were no failures of the server's.
+    taskManager_.requeueUnfinished();
     failedStreak_ = 0;
     handOutTick_ = 0;
-    if (probed) {
-        LOG(INFO) << " The file changed on the server during the download: starting again from zero";
-        shareRemoteFile();
-        saveTaskFile();
+    RemoteFile& remote = threadManager_.remote();
+    if (startedAgain_) {
+        // The nodes of a server farm may name the same bytes differently, and starting again would
+        // never end there. A file that really mixes versions fails its checksum after the download.
+        LOG(INFO) << " The file changed on the server a second time during the download: "
+                  << "going on without checking its version";
+        remote.version = http::FileVersion();
+        remote.changed.store(false);
         return true;
     }
-    LOG(INFO) << " [Error]: "
-              << (first ? "the file changed on the server and its new length is unknown"
-                        : "the file changed on the server a second time during the download");
-    state_.store(DownloaderStopping);
-    progressed_.set();
-    return false;
+    startedAgain_ = true;
+    joinBackgroundSave();
+    // The bytes on disk belong to no single version: none of them counts any more.
+    if (!taskManager_.startAgain()) {
+        LOG(INFO) << " [Error]: "
+                  << "the file changed on the server and its new length is unknown";
+        state_.store(DownloaderStopping);
+        progressed_.set();
+        return false;
+    }
+    LOG(INFO) << " The file changed on the server during the download: starting again from zero";
+    shareRemoteFile();
+    saveTaskFile();
+    *saveCounter = 0;
+    return true;
 }
 
 void CDownloader::stopPass()

@@ -65,9 +65,10 @@ private:
     // so the download ends now; true when it does.
     bool endOnWriteError();
     void stopPass();
-    // A worker met another version of the file on the server: the download starts again from zero,
-    // once; a second change ends it. True when it starts again.
-    bool answerChangedFile();
+    // A worker met another version of the file on the server: the download starts again from zero
+    // the first time; after a second change it goes on without asking for or checking the version.
+    // False when it ends instead.
+    bool answerChangedFile(double* saveCounter);
     // The probe's length and version go to the workers.
     void shareRemoteFile();
     void saveTaskFile();

@@ -192,9 +192,9 @@ CURLcode CLibcurlTool::httpDownloadContent(const char* url, int64_t from, int64_
 
     curl_slist* headers = curl_slist_append(nullptr, RangeUserAgent);
     // The ranges must all come from the version the probe saw: another one answers with its whole body.
-    const std::string& validator = worker->transfer().validator;
-    if (!validator.empty())
-        if (curl_slist* more = curl_slist_append(headers, ("If-Range: " + validator).c_str())) headers = more;
+    const std::string ifRange = worker->transfer().version.ifRange();
+    if (!ifRange.empty())
+        if (curl_slist* more = curl_slist_append(headers, ("If-Range: " + ifRange).c_str())) headers = more;
     curl_easy_setopt(curl_, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(curl_, CURLOPT_URL, url);
     curl_easy_setopt(curl_, CURLOPT_NOSIGNAL, 1L);

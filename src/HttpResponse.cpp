@@ -28,6 +28,12 @@ bool readDigits(const char*& p, const char* end, int64_t* out)
     return true;
 }
 
+// An entity tag without its weakness indicator.
+std::string opaqueTag(const std::string& tag)
+{
+    return tag.compare(0, 2, "W/") == 0 ? tag.substr(2) : tag;
+}
+
 }  // namespace
 
 bool equalsNoCase(const std::string& a, const char* b)
@@ -105,12 +111,27 @@ bool HeaderBlock::announcedLength(int64_t* length) const
     return false;
 }
 
-std::string HeaderBlock::validator() const
+std::string FileVersion::ifRange() const
 {
-    const std::string* etag = field("ETag");
-    if (etag && !etag->empty() && etag->front() == '"') return *etag;
-    const std::string* date = field("Last-Modified");
-    return date ? *date : std::string();
+    if (entityTag.empty()) return lastModified;
+    return entityTag.front() == '"' ? entityTag : std::string();
+}
+
+VersionMatch compareVersions(const FileVersion& known, const FileVersion& answer)
+{
+    if (!known.entityTag.empty() && !answer.entityTag.empty())
+        return opaqueTag(known.entityTag) == opaqueTag(answer.entityTag) ? VersionMatch::Same : VersionMatch::Other;
+    if (!known.lastModified.empty() && !answer.lastModified.empty())
+        return known.lastModified == answer.lastModified ? VersionMatch::Same : VersionMatch::Other;
+    return VersionMatch::Unknown;
+}
+
+FileVersion HeaderBlock::version() const
+{
+    FileVersion v;
+    if (const std::string* etag = field("ETag")) v.entityTag = *etag;
+    if (const std::string* date = field("Last-Modified")) v.lastModified = *date;
+    return v;
 }
 
 std::vector<HeaderBlock> parseHeaderBlocks(const std::string& text)
@@ -139,8 +160,7 @@ void RangeResponse::addHeaderLine(const char* line, size_t length)
         status_ = statusOf(std::string(line, length));
         contentRange_.clear();
         contentLength_ = -1;
-        etag_.clear();
-        lastModified_.clear();
+        version_ = FileVersion();
     } else if (startsWithNoCase(line, length, "content-range:")) {
         contentRange_ = headerValue(line, length, 14);
     } else if (startsWithNoCase(line, length, "content-length:")) {
@@ -149,18 +169,22 @@ void RangeResponse::addHeaderLine(const char* line, size_t length)
         const long long parsed = std::strtoll(value.c_str(), &end, 10);
         contentLength_ = !value.empty() && end && *end == '\0' && parsed >= 0 ? parsed : -1;
     } else if (startsWithNoCase(line, length, "etag:")) {
-        etag_ = headerValue(line, length, 5);
+        version_.entityTag = headerValue(line, length, 5);
     } else if (startsWithNoCase(line, length, "last-modified:")) {
-        lastModified_ = headerValue(line, length, 14);
+        version_.lastModified = headerValue(line, length, 14);
     }
 }
 
-bool RangeResponse::fromOtherVersion(const std::string& validator) const
+bool RangeResponse::fromOtherVersion(const FileVersion& known) const
 {
-    if (validator.empty() || (status_ != 200 && status_ != 206)) return false;
-    // A strong ETag is quoted; anything else the probe kept is a date.
-    const std::string& named = validator.front() == '"' ? etag_ : lastModified_;
-    return !named.empty() && named != validator;
+    if (known.empty() || (status_ != 200 && status_ != 206)) return false;
+    switch (compareVersions(known, version_)) {
+    case VersionMatch::Same: return false;
+    case VersionMatch::Other: return true;
+    // A server answers an If-Range with the whole file when the version it names is gone.
+    case VersionMatch::Unknown: return status_ == 200 && !known.ifRange().empty();
+    }
+    return false;
 }
 
 RangeResponse::Verdict RangeResponse::judge(int64_t first, int64_t last, int64_t total)

@@ -26,6 +26,24 @@ int64_t leadingNumber(const char* text);
 // "bytes first-last/total"; false for anything else (also "*" totals).
 bool parseContentRange(const std::string& value, int64_t* first, int64_t* last, int64_t* total);
 
+// What names one version of the file: its entity tag (weak or strong, as the server sent it) and
+// its Last-Modified date; either may be empty.
+struct FileVersion {
+    std::string entityTag;
+    std::string lastModified;
+
+    bool empty() const { return entityTag.empty() && lastModified.empty(); }
+    // The If-Range value that asks for ranges of this version only: a strong entity tag, else the
+    // date when the server gave no entity tag at all (a weak tag cannot go there, and a date must
+    // not stand in for a tag); empty when there is none.
+    std::string ifRange() const;
+};
+
+enum class VersionMatch { Same, Other, Unknown };
+// Whether `answer` names the same version as `known`: by entity tag when both have one, compared
+// weakly (equal opaque tags, W/ or not), else by date when both have one.
+VersionMatch compareVersions(const FileVersion& known, const FileVersion& answer);
+
 // One response of a header text: its status and its fields in order.
 struct HeaderBlock {
     long status = 0;
@@ -35,9 +53,8 @@ struct HeaderBlock {
     // The length of the file the response describes: the total of its Content-Range, else its
     // Content-Length (0 when not a number); false when it names none.
     bool announcedLength(int64_t* length) const;
-    // What names this version of the file for a conditional range request: the strong ETag, else
-    // the Last-Modified date; empty when the response has neither (a weak ETag cannot serve).
-    std::string validator() const;
+    // The version of the file the response names.
+    FileVersion version() const;
 };
 
 // The header blocks of every response on a redirect path, in order.
@@ -55,9 +72,10 @@ public:
     // file of total bytes. Decided at the first call; later calls keep that verdict.
     Verdict judge(int64_t first, int64_t last, int64_t total);
     Verdict verdict() const { return verdict_; }
-    // Whether the answer names another version of the file than `validator` (as the length probe
-    // saw it); an answer that names none is not known to be another.
-    bool fromOtherVersion(const std::string& validator) const;
+    // Whether the answer comes from another version of the file than `known` (as the length probe
+    // saw it): it names another, or it is a 200 to an If-Range and does not name the same one. A
+    // 206 that names none is not known to be another.
+    bool fromOtherVersion(const FileVersion& known) const;
 
     long status() const { return status_; }
     const std::string& contentRange() const { return contentRange_; }
@@ -68,8 +86,7 @@ private:
     long status_ = 0;
     std::string contentRange_;
     int64_t contentLength_ = -1;  // -1: none, or not a number
-    std::string etag_;
-    std::string lastModified_;
+    FileVersion version_;
     Verdict verdict_ = Verdict::Unchecked;
 };
 

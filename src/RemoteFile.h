@@ -3,13 +3,14 @@
 
 #include <atomic>
 #include <cstdint>
-#include <string>
+
+#include "src/HttpResponse.h"
 
 struct RemoteFile {
     std::atomic<int64_t> length{0};
-    // Names the version the ranges must come from: a strong ETag, else a Last-Modified date; empty
-    // when the server sent neither. Changed only while no worker runs.
-    std::string validator;
-    // Set by a worker whose answer came from another version: the download must start again.
+    // The version the ranges must come from; empty when the server names none, or once the
+    // download goes on without checking it. Changed only while no worker runs.
+    http::FileVersion version;
+    // Set by a worker whose answer came from another version, until the scheduler has answered it.
     std::atomic<bool> changed{false};
 };

@@ -42,32 +42,39 @@ struct Resource {
     HttpHandler handler;
     int status = 302;
     HttpHeaders extraHeaders;
-    bool etag = false;
-    bool lastModified = false;
+    HttpValidators validators;
+    // Requests answered so far, shared by every generation: they pick the node of a farm.
+    std::shared_ptr<std::atomic<std::uint64_t>> answered = std::make_shared<std::atomic<std::uint64_t>>(0);
 };
 
-// The version names of content: both change with the generation.
-std::string entityTag(const Resource& r)
+// The version names of content as one node gives them: both change with the generation, and each
+// node of a farm has its own.
+std::string entityTag(const Resource& r, int node)
 {
-    return "\"v" + std::to_string(r.seed + r.generation) + "\"";
+    std::string tag = "\"v" + std::to_string(r.seed + r.generation);
+    if (node > 0) tag += "-" + std::to_string(node);
+    tag += "\"";
+    return r.validators.entityTag == HttpValidators::EntityTag::Weak ? "W/" + tag : tag;
 }
 
-std::string lastModifiedDate(const Resource& r)
+std::string lastModifiedDate(const Resource& r, int node)
 {
-    // Seconds into one Monday, so the weekday stays right.
-    const std::uint64_t v = (r.seed + r.generation) % 86400;
+    // Seconds into one Monday, so the weekday stays right; a node's deploy time is hours off.
+    const std::uint64_t v = (r.seed + r.generation + 3600u * static_cast<unsigned>(node)) % 86400;
     char text[64];
     std::snprintf(text, sizeof text, "Mon, 01 Jan 2024 %02u:%02u:%02u GMT", static_cast<unsigned>(v / 3600),
                   static_cast<unsigned>(v / 60 % 60), static_cast<unsigned>(v % 60));
     return text;
 }
 
-// A missing If-Range holds; one that names no version of this content does not.
-bool ifRangeHolds(const HttpRequest& request, const Resource& r)
+// A missing If-Range holds; one that names no version of this content, as this node names it,
+// does not. Only a strong tag can match.
+bool ifRangeHolds(const HttpRequest& request, const Resource& r, int node)
 {
     if (!hasHeader(request.headers, "If-Range")) return true;
     const std::string named = request.header("If-Range");
-    return (r.etag && named == entityTag(r)) || (r.lastModified && named == lastModifiedDate(r));
+    return (r.validators.entityTag == HttpValidators::EntityTag::Strong && named == entityTag(r, node)) ||
+           (r.validators.lastModified && named == lastModifiedDate(r, node));
 }
 
 struct FaultEntry {
@@ -557,13 +564,17 @@ struct TestHttpServer::Impl {
 
         Plan plan;
         plan.headers = resource->extraHeaders;
-        if (resource->etag) plan.headers.emplace_back("ETag", entityTag(*resource));
-        if (resource->lastModified) plan.headers.emplace_back("Last-Modified", lastModifiedDate(*resource));
+        const int nodes = std::max(resource->validators.nodes, 1);
+        const int node = static_cast<int>(resource->answered->fetch_add(1) % static_cast<std::uint64_t>(nodes));
+        if (resource->validators.entityTag != HttpValidators::EntityTag::None)
+            plan.headers.emplace_back("ETag", entityTag(*resource, node));
+        if (resource->validators.lastModified)
+            plan.headers.emplace_back("Last-Modified", lastModifiedDate(*resource, node));
         if (!hasHeader(plan.headers, "Content-Type")) plan.headers.emplace_back("Content-Type", resource->contentType);
         if (!fault.ignoreRange) plan.headers.emplace_back("Accept-Ranges", "bytes");
 
         HttpByteRange range;
-        if (!fault.ignoreRange && hasHeader(request.headers, "Range") && ifRangeHolds(request, *resource))
+        if (!fault.ignoreRange && hasHeader(request.headers, "Range") && ifRangeHolds(request, *resource, node))
             range = resolveByteRange(request.header("Range"), size);
         if (range.kind == HttpByteRange::Kind::Unsatisfiable) {
             Plan refused = pagePlan(416);
@@ -793,12 +804,19 @@ std::uint64_t TestHttpServer::bumpGeneration(const std::string& path)
 
 void TestHttpServer::setValidators(const std::string& path, bool etag, bool lastModified)
 {
+    HttpValidators validators;
+    validators.entityTag = etag ? HttpValidators::EntityTag::Strong : HttpValidators::EntityTag::None;
+    validators.lastModified = lastModified;
+    setValidators(path, validators);
+}
+
+void TestHttpServer::setValidators(const std::string& path, const HttpValidators& validators)
+{
     std::lock_guard<std::mutex> lock(impl_->mutex);
     auto it = impl_->resources.find(path);
     if (it == impl_->resources.end()) return;
     auto changed = std::make_shared<Resource>(*it->second);
-    changed->etag = etag;
-    changed->lastModified = lastModified;
+    changed->validators = validators;
     it->second = changed;
 }
 

@@ -48,6 +48,16 @@ struct HttpFault {
     bool noContentLength = false;                     // no Content-Length: the body ends when the connection closes
 };
 
+// How content names its version.
+struct HttpValidators {
+    enum class EntityTag { None, Strong, Weak };
+    EntityTag entityTag = EntityTag::None;
+    bool lastModified = false;
+    // > 1: a farm of that many nodes with the same bytes, each naming them its own way (its own tag
+    // and date); the requests to the path go to the nodes in turn.
+    int nodes = 1;
+};
+
 // One request as received, with what was answered.
 struct HttpRecord {
     std::string method;
@@ -125,8 +135,9 @@ public:
     std::uint64_t bumpGeneration(const std::string& path);
     // The content at path names its version: an ETag and a Last-Modified date (as asked) that change
     // with bumpGeneration. A ranged GET whose If-Range names another version (or any version, when
-    // the content names none) gets the whole body with 200, as HTTP has it.
-    void setValidators(const std::string& path, bool etag, bool lastModified);
+    // the content names none; or a weak tag) gets the whole body with 200, as HTTP has it.
+    void setValidators(const std::string& path, bool etag, bool lastModified);  // a strong ETag
+    void setValidators(const std::string& path, const HttpValidators& validators);
     std::uint64_t contentSeed(const std::string& path) const;
 
     // Faults, per path (any path, also redirects and handlers). setFault restarts the onlyFirstRequests count.

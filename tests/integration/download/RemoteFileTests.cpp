@@ -1,7 +1,8 @@
-// The file on the server as one download meets it: replaced partway through, behind a redirect that
-// fails once, or silent while the setup stops.
+// The file on the server as one download meets it: replaced partway through, named differently by
+// the nodes of a farm, behind a redirect that fails once, or silent while the setup stops.
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <future>
 #include <string>
 #include <thread>
@@ -18,7 +19,9 @@ using dltest::differenceFromGenerated;
 using dltest::runDownloader;
 using testsupport::HttpFault;
 using testsupport::HttpRecord;
+using testsupport::HttpValidators;
 using testsupport::TestHttpServer;
+using Tag = HttpValidators::EntityTag;
 
 namespace {
 
@@ -26,6 +29,8 @@ constexpr int64_t MiB = 1048576;
 constexpr uint64_t Size = 16 * MiB + 321;
 constexpr uint64_t Seed = 21;
 const char* const StartedAgain = " The file changed on the server during the download: starting again from zero";
+const char* const GoingOnUnchecked =
+    " The file changed on the server a second time during the download: going on without checking its version";
 
 std::wstring widen(const std::string& ascii)
 {
@@ -44,6 +49,14 @@ struct RemoteFile : ::testing::Test {
     {
         ASSERT_TRUE(server.start()) << server.lastError();
         server.addGenerated("/file.bin", Size, Seed);
+    }
+
+    // The file as first served, naming its version as given; no request seen yet.
+    void serveAfresh(const HttpValidators& validators)
+    {
+        server.addGenerated("/file.bin", Size, Seed);
+        server.setValidators("/file.bin", validators);
+        server.clearRequests();
     }
 
     // The file is replaced by another of the same length once `ranges[k]` ranged answers in all
@@ -73,6 +86,13 @@ struct RemoteFile : ::testing::Test {
         for (const auto& r : server.requestsFor(path)) n += r.method == "GET" ? 1 : 0;
         return n;
     }
+    bool lastGetNamesAVersion() const
+    {
+        const std::vector<HttpRecord> all = server.requestsFor("/file.bin");
+        for (auto r = all.rbegin(); r != all.rend(); ++r)
+            if (r->method == "GET") return testsupport::hasHeader(r->headers, "If-Range");
+        return false;
+    }
 
     TestHttpServer server;
     dltest::Scratch scratch;
@@ -84,15 +104,18 @@ TEST_F(RemoteFile, ReplacedPartwayEndsAsTheNewFileByStartingAgainOnce)
 {
     struct Case {
         const char* name;
-        bool etag, date;
+        HttpValidators validators;
+        bool asksForVersion;  // with If-Range; else the answers' names alone tell the change
     };
-    const Case cases[] = {{"ETag", true, false}, {"Last-Modified", false, true}, {"both", true, true}};
+    const Case cases[] = {{"ETag", {Tag::Strong, false}, true},
+                          {"Last-Modified", {Tag::None, true}, true},
+                          {"both", {Tag::Strong, true}, true},
+                          {"weak ETag", {Tag::Weak, false}, false},
+                          {"weak ETag and Last-Modified", {Tag::Weak, true}, false}};
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        server.addGenerated("/file.bin", Size, Seed);
-        server.setValidators("/file.bin", c.etag, c.date);
-        server.clearRequests();
+        serveAfresh(c.validators);
         rangesAnswered = 0;
         lastSeed = Seed;
         replaceAfter({6});
@@ -104,8 +127,36 @@ TEST_F(RemoteFile, ReplacedPartwayEndsAsTheNewFileByStartingAgainOnce)
         EXPECT_EQ(differenceFromGenerated(scratch.host(name), lastSeed.load(), Size), "");
         EXPECT_EQ(result.downloaded, static_cast<int64_t>(Size) + 1);
         EXPECT_EQ(occurrences(log.text(), StartedAgain), 1u);
-        // Every ranged GET named the version it wanted.
-        EXPECT_EQ(ifRanges().size(), gets());
+        // Every ranged GET named the version it wanted, where the server's names allow it: a weak
+        // tag cannot, and a date must not stand in for a tag.
+        EXPECT_EQ(ifRanges().size(), c.asksForVersion ? gets() : 0u);
+    }
+}
+
+// The nodes behind one address serve the same bytes under names of their own, taking the requests
+// in turn: the first mismatch starts the download again, the second ends the checking.
+TEST_F(RemoteFile, FarmNamingTheSameBytesDifferentlyCompletes)
+{
+    struct Case {
+        const char* name;
+        HttpValidators validators;
+    };
+    const Case cases[] = {{"ETags", {Tag::Strong, false, 2}},
+                          {"dates", {Tag::None, true, 2}},
+                          {"weak ETags and dates", {Tag::Weak, true, 2}}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        serveAfresh(c.validators);
+        dltest::LogCapture log;
+        const std::wstring name = L"farm" + std::to_wstring(n++) + L".bin";
+        CDownLoadImpl driver;
+        EXPECT_EQ(driver.SuperDownloadFile(widen(server.url("/file.bin")).c_str(), scratch.path(name).c_str(), L""),
+                  DownloadComplete);
+        EXPECT_EQ(differenceFromGenerated(scratch.host(name), Seed, Size), "");
+        EXPECT_EQ(occurrences(log.text(), StartedAgain), 1u);
+        EXPECT_EQ(occurrences(log.text(), GoingOnUnchecked), 1u);
+        EXPECT_FALSE(lastGetNamesAVersion());
     }
 }
 
@@ -117,35 +168,30 @@ TEST_F(RemoteFile, WithoutValidatorsIsAskedForRangesAsBefore)
     EXPECT_GE(gets(), 16u);
     EXPECT_TRUE(ifRanges().empty());
 
-    // A weak ETag cannot name the version of a range; the date does.
+    // A weak ETag cannot name the version of a range, and beside it the date must not.
     server.addGenerated("/weak.bin", Size, Seed, {{"ETag", "W/\"weak\""}});
     server.setValidators("/weak.bin", false, true);
     EXPECT_TRUE(runDownloader(server.url("/weak.bin"), scratch.ansi(L"weak.bin"), 10).finished);
-    EXPECT_EQ(ifRanges("/weak.bin").size(), gets("/weak.bin"));
-    for (const std::string& value : ifRanges("/weak.bin")) EXPECT_NE(value.find(" GMT"), std::string::npos) << value;
+    EXPECT_GE(gets("/weak.bin"), 16u);
+    EXPECT_TRUE(ifRanges("/weak.bin").empty());
     EXPECT_EQ(differenceFromGenerated(scratch.host(L"weak.bin"), Seed, Size), "");
 }
 
-TEST_F(RemoteFile, ReplacedTwiceInOneRunEndsTheDownloadKeepingNothing)
+// A second change in one run is no reason to start again: the rest of the file comes without
+// asking for a version, and the checksum after the download tells a mixed file.
+TEST_F(RemoteFile, ReplacedTwiceInOneRunGoesOnWithoutCheckingTheVersion)
 {
     server.setValidators("/file.bin", true, false);
     replaceAfter({4, 14});
     dltest::LogCapture log;
     CDownLoadImpl driver;
     EXPECT_EQ(driver.SuperDownloadFile(widen(server.url("/file.bin")).c_str(), scratch.path(L"twice.bin").c_str(), L""),
-              DownloadIncomplete);
-    EXPECT_EQ(occurrences(log.text(), StartedAgain), 1u);
-    EXPECT_TRUE(log.contains(" [Error]: the file changed on the server a second time during the download"));
-
-    // The next run starts from zero and ends as the file now is.
-    server.setRequestLogger(nullptr);
-    server.clearRequests();
-    EXPECT_EQ(driver.SuperDownloadFile(widen(server.url("/file.bin")).c_str(), scratch.path(L"twice.bin").c_str(), L""),
               DownloadComplete);
-    EXPECT_EQ(differenceFromGenerated(scratch.host(L"twice.bin"), lastSeed.load(), Size), "");
-    int64_t asked = 0;
-    for (const auto& r : server.requestsFor("/file.bin")) asked += static_cast<int64_t>(r.bodyBytesSent);
-    EXPECT_GE(asked, static_cast<int64_t>(Size));
+    EXPECT_EQ(std::filesystem::file_size(scratch.host(L"twice.bin")), Size);
+    EXPECT_EQ(occurrences(log.text(), StartedAgain), 1u);
+    EXPECT_EQ(occurrences(log.text(), GoingOnUnchecked), 1u);
+    EXPECT_FALSE(log.contains("[Error]"));
+    EXPECT_FALSE(lastGetNamesAVersion());
 }
 
 TEST_F(RemoteFile, EachProbeStartsFromTheUrlItWasGiven)
