@@ -151,7 +151,7 @@ TEST_F(InstallThread, EndsAFailedDownloadWithTheBoxOfItsResultAfterFourAttempts)
          },
          true},
         // The disk fills 2 MiB into the download: each attempt ends on its first refused write.
-        {"-5: the disk is full", -5, L"NoEnoughSpaceDesText",
+        {"-6: the disk is full", -6, L"NoEnoughSpaceDesText",
          [](InstallRunFixture& r) { r.server().addGenerated("/file.exe", FileSize, Seed); }, true, 2 * 1024 * 1024},
     };
     for (const Case& c : cases) {
