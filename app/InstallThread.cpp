@@ -346,8 +346,9 @@ private:
         return Failed;
     }
 
-    // The folder under TEMP could not be made: nothing can be fetched. The box of a folder that
-    // cannot be made is the nearest there is; Try again may find the folder writable.
+    // The folder under TEMP could not be made, or cannot take the download: nothing can be fetched.
+    // The box of a folder that cannot be made is the nearest there is; Try again may find the folder
+    // writable.
     int EndNoDownloadFolder()
     {
         reporter_.sendEventEx(11524, "DownloaderFailed", false, 0, "Unknown", "Unknown", "DownloaderInfo00");

@@ -84,9 +84,13 @@ bool InstallUIMainWnd::GetDownloadDir(std::wstring& dir)
     const std::wstring temp = platform::knownFolders().temp();
     if (temp.empty() || temp.size() > FolderChars) return false;
     dir = LongForm(temp) + GetPackageBaseName() + L"\\";
-    const platform::Win32Error created = platform::fileSystem().createDirectoryTree(dir);
-    return created == platform::err::Success || created == platform::err::FileExists ||
-           created == platform::err::AlreadyExists;
+    platform::FileSystem& files = platform::fileSystem();
+    const platform::Win32Error created = files.createDirectoryTree(dir);
+    // "Already there" may be a file of that name, or a folder the setup may not write to: the
+    // download could not be saved in either.
+    const bool there = created == platform::err::Success || created == platform::err::FileExists ||
+                       created == platform::err::AlreadyExists;
+    return there && files.isWritableFolder(dir);
 }
 
 std::wstring InstallUIMainWnd::GetPackageBaseName()

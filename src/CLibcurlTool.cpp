@@ -123,6 +123,9 @@ CURLcode CLibcurlTool::perform()
             break;
         }
         if (running == 0) {
+            // A kept multi handle's messages may have been read by another of its users: an end that
+            // was never reported is no success.
+            result = CURLE_FAILED_INIT;
             int left = 0;
             while (CURLMsg* message = curl_multi_info_read(multi_, &left))
                 if (message->msg == CURLMSG_DONE && message->easy_handle == curl_) result = message->data.result;

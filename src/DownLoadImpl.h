@@ -14,7 +14,8 @@ enum DownloadResult {
     DownloadNetworkDown = -2,    // the network is not alive
     DownloadStalled = -3,        // no progress for 30 s
     DownloadCdnRequestCap = -4,  // on a CDN URL, more than three requests per task
-    DownloadWriteFailed = -5     // the download file could not be written (a full disk)
+    DownloadWriteFailed = -6     // the download file could not be written (a full disk); not -5, which
+                                 // the usage events give to an installer whose signature fails
 };
 
 class CDownLoadImpl {

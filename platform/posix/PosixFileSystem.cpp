@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -145,6 +146,23 @@ public:
         std::string host;
         struct stat st {};
         return PosixPaths::toHost(path, &host) == err::Success && stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    }
+
+    bool isWritableFolder(const std::wstring& folder) override
+    {
+        std::string host;
+        if (PosixPaths::toHost(folder, &host) != err::Success) {
+            return false;
+        }
+        // A name of its own, so that no file of the folder is touched.
+        std::string probe = host + (!host.empty() && host.back() == '/' ? "" : "/") + "~setup-probe-XXXXXX";
+        const int fd = mkostemp(probe.data(), O_CLOEXEC);
+        if (fd < 0) {
+            return false;
+        }
+        close(fd);
+        unlink(probe.c_str());
+        return true;
     }
 
     bool deleteFile(const std::wstring& path) override

@@ -7,12 +7,18 @@
 #include <stdio.h>
 #include <stdlib.h>
 
+#include <atomic>
+#include <string>
+
 #include "platform/codepage.h"
 #include "platform/files.h"
 #include "Win32Handles.h"
 
 namespace platform {
 namespace {
+
+// Probe names taken by others before the folder counts as one that cannot be written.
+constexpr int ProbeNameTries = 16;
 
 bool attributes(const std::wstring& path, DWORD* attrs)
 {
@@ -37,6 +43,24 @@ public:
     {
         DWORD attrs;
         return attributes(path, &attrs) && (attrs & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    }
+
+    bool isWritableFolder(const std::wstring& folder) override
+    {
+        std::wstring base = folder;
+        if (!base.empty() && base.back() != L'\\' && base.back() != L'/') base += L'\\';
+        base += L"~setup-probe-" + std::to_wstring(::GetCurrentProcessId()) + L"-";
+        // A new name of its own, so that no file of the folder is touched; the system removes the
+        // probe as its handle closes, even if the process ends first.
+        static std::atomic<unsigned> next{0};
+        for (int tries = 0; tries < ProbeNameTries; ++tries) {
+            const std::wstring probe = base + std::to_wstring(next++) + L".tmp";
+            win32::UniqueFileHandle file(::CreateFileW(probe.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+                                                       FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+            if (file) return true;
+            if (::GetLastError() != ERROR_FILE_EXISTS) return false;
+        }
+        return false;
     }
 
     bool deleteFile(const std::wstring& path) override { return ::DeleteFileW(path.c_str()) != FALSE; }

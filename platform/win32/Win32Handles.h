@@ -80,7 +80,8 @@ struct CloseFindHandle {
     void operator()(HANDLE h) const { ::FindClose(h); }
 };
 
-using UniqueSnapshot = UniqueHandleOrInvalid<CloseKernelHandle>;  // a Toolhelp snapshot
+using UniqueSnapshot = UniqueHandleOrInvalid<CloseKernelHandle>;    // a Toolhelp snapshot
+using UniqueFileHandle = UniqueHandleOrInvalid<CloseKernelHandle>;  // CreateFile's
 using UniqueFindHandle = UniqueHandleOrInvalid<CloseFindHandle>;
 
 // A COM interface pointer released on destruction.

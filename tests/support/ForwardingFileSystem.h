@@ -21,6 +21,7 @@ public:
     }
     bool exists(const std::wstring& path) override { return real_.exists(path); }
     bool isDirectory(const std::wstring& path) override { return real_.isDirectory(path); }
+    bool isWritableFolder(const std::wstring& folder) override { return real_.isWritableFolder(folder); }
     bool deleteFile(const std::wstring& path) override { return real_.deleteFile(path); }
     bool replaceFile(const std::wstring& from, const std::wstring& to) override { return real_.replaceFile(from, to); }
     bool fileSize(const std::wstring& path, uint64_t* size) override { return real_.fileSize(path, size); }

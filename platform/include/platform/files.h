@@ -26,6 +26,9 @@ public:
     virtual Win32Error createDirectoryTree(const std::wstring& path) = 0;
     virtual bool exists(const std::wstring& path) = 0;  // PathFileExistsW
     virtual bool isDirectory(const std::wstring& path) = 0;
+    // Whether a new file can be made in `folder`, found by making one there and removing it at once:
+    // false for a file, a missing folder and a folder the caller may not write to.
+    virtual bool isWritableFolder(const std::wstring& folder) = 0;
     virtual bool deleteFile(const std::wstring& path) = 0;
     // MoveFileExW with MOVEFILE_REPLACE_EXISTING: the atomic step of a safe save.
     virtual bool replaceFile(const std::wstring& from, const std::wstring& to) = 0;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <optional>
 #include <set>
 #include <thread>
@@ -151,7 +152,7 @@ TEST_F(InstallThread, EndsAFailedDownloadWithTheBoxOfItsResultAfterFourAttempts)
          },
          true},
         // The disk fills 2 MiB into the download: each attempt ends on its first refused write.
-        {"-5: the disk is full", -5, L"NoEnoughSpaceDesText",
+        {"-6: the disk is full", -6, L"NoEnoughSpaceDesText",
          [](InstallRunFixture& r) { r.server().addGenerated("/file.exe", FileSize, Seed); }, true, 2 * 1024 * 1024},
     };
     for (const Case& c : cases) {
@@ -399,32 +400,76 @@ private:
     std::wstring file_;
 };
 
+// A download folder that cannot be made, or that is there but could not hold the download, ends the
+// run before anything is fetched.
 TEST_F(InstallThread, NoDownloadFolderEndsOnTheFailedPageWithTryAgainAfterThePathBox)
 {
     run_.server().addGenerated("/file.exe", FileSize, Seed);
     run_.describe("/file.exe", AnyMd5);
-    const std::wstring inTheWay = platform::knownFolders().temp() + L"in-the-way.txt";
-    writeText(setuptest::hostPath(inTheWay), "not a folder");
-    RunOutcome outcome;
-    {
-        // Kept for the process: the reporter's sender thread may still be asking it when the scope ends.
-        static TempIsAFile folders;
-        folders.setFile(inTheWay);
-        platform::ScopedService<platform::KnownFolders> useFolders(folders);
-        outcome = run_.run();
-    }
-    std::filesystem::remove(setuptest::hostPath(inTheWay));
+    const std::filesystem::path folder = std::filesystem::path(run_.hostLocalPath()).parent_path();
+    const std::wstring fileForTemp = platform::knownFolders().temp() + L"in-the-way.txt";
+    const std::string inTheWay = setuptest::hostPath(fileForTemp);
+    // The kernel's own folders refuse every new file to every user, an administrator's included.
+    const std::filesystem::path refusing = "/sys/kernel";
+    struct Case {
+        const char* name;
+        std::function<bool()> arrange;  // false where this machine cannot give the case
+        bool tempIsAFile;
+    };
+    const std::vector<Case> cases = {
+        {"a file where the folder goes",
+         [&] {
+             writeText(folder.string(), "not a folder");
+             return true;
+         },
+         false},
+        {"a folder the setup may not write to",
+         [&] {
+             if (!std::filesystem::is_directory(refusing)) return false;
+             std::filesystem::create_directory_symlink(refusing, folder);
+             return true;
+         },
+         false},
+        {"a folder that cannot be made",
+         [&] {
+             writeText(inTheWay, "not a folder");
+             return true;
+         },
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(folder);
+        if (!c.arrange()) {
+            std::cout << c.name << ": not on this machine\n";
+            continue;
+        }
+        SetupWorld::get().services().clearRecords();
+        run_.server().clearRequests();
+        run_.describe("/file.exe", AnyMd5);
+        RunOutcome outcome;
+        {
+            // Kept for the process: the reporter's sender thread may still be asking it when the scope ends.
+            static TempIsAFile folders;
+            folders.setFile(fileForTemp);
+            std::optional<platform::ScopedService<platform::KnownFolders>> useFolders;
+            if (c.tempIsAFile) useFolders.emplace(folders);
+            outcome = run_.run();
+        }
+        std::filesystem::remove(folder);
+        std::filesystem::remove(inTheWay);
 
-    EXPECT_EQ(outcome.result, -1);
-    EXPECT_EQ(outcome.boxes, std::vector<std::wstring>{InstallRunFixture::boxText(L"PathErrorDesText")});
-    EXPECT_EQ(outcome.page, 0);
-    EXPECT_EQ(outcome.closeMode, 1);
-    EXPECT_TRUE(run_.window().text_fail_retry->IsVisible());
-    EXPECT_TRUE(run_.window().start_app->IsVisible());
-    EXPECT_TRUE(SetupWorld::get().waitForHit("Download", "8.DownFail"));
-    const std::vector<Hit> expected = {Begin, {"DownloaderInfo00", "DownloaderFailed", "Unknown"}};
-    EXPECT_EQ(hitsUntil("DownloaderInfo00", "DownloaderFailed"), expected);
-    EXPECT_TRUE(run_.server().requests().empty()) << "nothing is fetched without a folder";
+        EXPECT_EQ(outcome.result, -1);
+        EXPECT_EQ(outcome.boxes, std::vector<std::wstring>{InstallRunFixture::boxText(L"PathErrorDesText")});
+        EXPECT_EQ(outcome.page, 0);
+        EXPECT_EQ(outcome.closeMode, 1);
+        EXPECT_TRUE(run_.window().text_fail_retry->IsVisible());
+        EXPECT_TRUE(run_.window().start_app->IsVisible());
+        EXPECT_TRUE(SetupWorld::get().waitForHit("Download", "8.DownFail"));
+        const std::vector<Hit> expected = {Begin, {"DownloaderInfo00", "DownloaderFailed", "Unknown"}};
+        EXPECT_EQ(hitsUntil("DownloaderInfo00", "DownloaderFailed"), expected);
+        EXPECT_TRUE(run_.server().requests().empty()) << "nothing is fetched without a folder";
+    }
 }
 
 TEST_F(InstallThread, EndingTheSetupMidDownloadStopsTheDownloadWithItsTaskFileSaved)

@@ -2,6 +2,7 @@
 // a reply: the ordinary forms, and hostile names that must stay one component under their parent.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <utility>
@@ -160,6 +161,10 @@ public:
     {
         created.push_back(path);
         return platform::err::Success;
+    }
+    bool isWritableFolder(const std::wstring& folder) override
+    {
+        return std::find(created.begin(), created.end(), folder) != created.end();
     }
     std::vector<std::wstring> created;
 };

@@ -203,7 +203,7 @@ TEST(EndPageStart, StartsTheInstalledProductOrShowsThePackage)
         window->RunStartAction();
         window.host().RunUntilIdle();
 
-        // Immediate events race the queue's sender; the order of the queued ones is the Part's.
+        // Immediate events race the queue's sender: which events were sent is compared, not their order.
         EXPECT_EQ(Sorted(HitsAfterFence(world)), Sorted(c.hits));
         const bool launchWindow = (c.outcome & LaunchWindow) != 0;
         EXPECT_EQ(launchShown, launchWindow);

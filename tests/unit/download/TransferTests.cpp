@@ -100,6 +100,54 @@ TEST(Transfers, BodyFetchKeepsAtMostTheBytesAskedFor)
     EXPECT_EQ(body, "<html>");
 }
 
+// The multi handle a worker keeps may have its messages read by another of its users: a transfer
+// whose end was never reported to the tool is not taken for a success.
+TEST(Transfers, ATransferWhoseEndIsNotReportedIsNoSuccess)
+{
+    TestHttpServer server;
+    ASSERT_TRUE(server.start());
+    server.addGenerated("/cut", 4096, 1);
+    testsupport::HttpFault cut;
+    cut.dropAfterBodyBytes = 100;
+    server.setFault("/cut", cut);
+    server.addGenerated("/silent", 100, 2);
+    testsupport::HttpFault silent;
+    silent.stallBeforeHeaders = testsupport::HttpFault::UntilStop;
+    server.setFault("/silent", silent);
+
+    CURLM* multi = curl_multi_init();
+    CURL* mine = curl_easy_init();
+    CURL* other = curl_easy_init();
+    ASSERT_TRUE(multi && mine && other);
+    std::string otherBody;
+    curl_easy_setopt(other, CURLOPT_URL, server.url("/silent").c_str());
+    curl_easy_setopt(other, CURLOPT_WRITEFUNCTION, writeStringFunc);
+    curl_easy_setopt(other, CURLOPT_WRITEDATA, &otherBody);
+    ASSERT_EQ(curl_multi_add_handle(multi, other), CURLM_OK);
+    bool taken = false;
+    {
+        CLibcurlTool tool(mine, multi);
+        // Takes the cut transfer's message, then lets the multi handle run dry.
+        tool.setStop([&] {
+            int left = 0;
+            while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+                if (message->easy_handle != mine || taken) continue;
+                taken = true;
+                curl_multi_remove_handle(multi, other);
+            }
+            return false;
+        });
+        std::string body;
+        EXPECT_NE(tool.getContent(server.url("/cut").c_str(), 0, 1 << 20, body), CURLE_OK);
+    }
+    EXPECT_TRUE(taken);
+    if (!taken) curl_multi_remove_handle(multi, other);
+    server.stop();
+    curl_easy_cleanup(other);
+    curl_easy_cleanup(mine);
+    curl_multi_cleanup(multi);
+}
+
 // A page that never ends: the fetch stops once it has the bytes asked for, so what the server could
 // send stays within the socket buffers. A fetch that read on would hold the page in memory; past
 // a bound far above those buffers the server is stopped, which ends such a fetch, and the test fails.
@@ -342,7 +390,9 @@ protected:
     // system's places, one with a root nobody trusts.
     struct Sites {
         explicit Sites(const std::string& knownRoot)
-            : folder(scratch.host(L"roots")), known(knownRoot), unknown("Root Nobody Trusts")
+            : folder(scratch.host(L"roots")),
+              known(knownRoot),
+              unknown("Root Nobody Trusts")
         {
             std::filesystem::create_directories(folder);
         }
@@ -385,7 +435,8 @@ protected:
         BIO_free(bio);
         if (!cert) return false;
         char name[32];
-        std::snprintf(name, sizeof name, "/%08lx.0", X509_NAME_hash_ex(X509_get_subject_name(cert), nullptr, nullptr, nullptr));
+        std::snprintf(name, sizeof name, "/%08lx.0",
+                      X509_NAME_hash_ex(X509_get_subject_name(cert), nullptr, nullptr, nullptr));
         X509_free(cert);
         return writeFile(folder + name, pem);
     }

@@ -93,6 +93,37 @@ TEST(FileSystem, FilesCanBeListedReplacedAndDeleted)
     EXPECT_FALSE(fs.freeDiskSpace(f + L"missing\\", &freeBytes));
 }
 
+TEST(FileSystem, AWritableFolderIsOneInWhichAFileCanBeMade)
+{
+    FileSystem& fs = fileSystem();
+    const std::wstring f = platformtest::freshFolder();
+    ASSERT_TRUE(platformtest::writeFile(f + L"file.txt", "x"));
+    struct Case {
+        std::wstring folder;
+        bool writable;
+    };
+    const Case cases[] = {
+        {f, true},
+        {f.substr(0, f.size() - 1), true},
+        {f + L"file.txt", false},
+        {f + L"file.txt\\", false},
+        {f + L"missing\\", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(fs.isWritableFolder(c.folder), c.writable) << std::string(c.folder.begin(), c.folder.end());
+    }
+    // Nothing is left behind, and the file already there is untouched.
+    std::vector<DirEntry> entries;
+    ASSERT_EQ(fs.listFolder(f, &entries), err::Success);
+    EXPECT_EQ(entries.size(), 3u);
+    EXPECT_EQ(platformtest::readFile(f + L"file.txt"), "x");
+
+    // The kernel's own folders refuse every new file to every user, an administrator's included.
+    const std::wstring refusing = L"Z:\\sys\\kernel\\";
+    if (!fs.isDirectory(refusing)) GTEST_SKIP() << "no kernel folder on drive Z: here";
+    EXPECT_FALSE(fs.isWritableFolder(refusing));
+}
+
 TEST(FileSystem, TextStreamsDecodeUtf8)
 {
     const std::wstring path = platformtest::freshFolder() + L"text.ini";
