@@ -126,7 +126,8 @@ int CSlideAnimation::ComposeImages()
         const uikit::Rect source{0, 0, picture.Width(), picture.Height()};
         stripCanvas->DrawBitmap(picture, whole.Offset(slot * slideWidth, 0), source, {});
     };
-    for (int k = 1;; ++k) {
+    // The frames the window counted; asking past them would report the first absent one as missing.
+    for (int k = 1; k <= frameCount; ++k) {
         const uikit::ImageInfo* cached = manager->GetImage(SlideImageName(k));
         if (cached == nullptr || cached->bitmap == nullptr) break;
         auto picture = std::make_shared<uikit::Bitmap>(*cached->bitmap);

@@ -62,7 +62,11 @@ bool InteractiveGallery::ReplaceMainWindow(int view)
     window->onKey = [this](GalleryMainWnd&, unsigned key, bool shift) { return OnKey(key, shift); };
     window->onNotify = [this](GalleryMainWnd& w, uikit::Notification& msg) { return OnMainNotify(w, msg); };
     window->onTimer = [this](GalleryMainWnd& w, std::uintptr_t id) { OnMainTimer(w, id); };
-    window->onFinal = [] { uikit::MessageQueue::Get().PostQuitMessage(0); };
+    // A window closed by its own means ("Yes" of the close question) has deleted itself by now.
+    window->onFinal = [this, window] {
+        if (main_ == window) main_ = nullptr;
+        uikit::MessageQueue::Get().PostQuitMessage(0);
+    };
     window->ShowWindow(true, true);
     if (quitting_) {
         const auto left =

@@ -4,7 +4,8 @@
 //       real windows (GTK on Linux, Win32 on Windows); F2/F3 step through views and languages
 //   korvane-gallery --screenshot DIR [--language N|all] [--views a,b,...] [--archive skin.zip]
 //       headless PNGs of the views (Linux)
-//   korvane-gallery --grab-root FILE.png     the X screen as PNG (Linux)
+//   korvane-gallery --grab-root FILE.png     the X screen as PNG; fails on a screen of one colour (Linux)
+//   korvane-gallery --wait-window MS         waits for a window to be drawn on the X screen (Linux)
 //   korvane-gallery --list                   the views
 //
 // Without --archive the archive linked into the program (resource ZIPRES 138) is used.
@@ -47,6 +48,7 @@ struct Options {
     std::string views;
     std::string grabRoot;
     long long quitAfterMs = 0;
+    long long waitWindowMs = -1;
     bool list = false;
 };
 
@@ -56,6 +58,7 @@ int Usage()
                  "usage: korvane-gallery [--archive skin.zip] [--view NAME] [--language N] [--quit-after MS]\n"
                  "       korvane-gallery --screenshot DIR [--language N|all] [--views a,b] [--archive skin.zip]\n"
                  "       korvane-gallery --grab-root FILE.png\n"
+                 "       korvane-gallery --wait-window MS\n"
                  "       korvane-gallery --list\n");
     return 2;
 }
@@ -85,6 +88,9 @@ bool ParseArgs(int argc, char** argv, Options& o)
         } else if (a == "--quit-after") {
             if (!value(number)) return false;
             o.quitAfterMs = std::atoll(number.c_str());
+        } else if (a == "--wait-window") {
+            if (!value(number)) return false;
+            o.waitWindowMs = std::atoll(number.c_str());
         } else if (a == "--list") {
             o.list = true;
         } else {
@@ -166,6 +172,7 @@ int main(int argc, char** argv)
     }
 #ifndef _WIN32
     if (!options.grabRoot.empty()) return GrabRootWindow(options.grabRoot) ? 0 : 1;
+    if (options.waitWindowMs >= 0) return WaitForWindow(options.waitWindowMs) ? 0 : 1;
 #endif
     std::vector<int> languages;
     if (!ParseLanguages(options.language, languages)) {

@@ -119,8 +119,9 @@ TEST(SlideShow, TheSlideTimerCyclesSlides1201EachSlidingForwardOnePictureToItsDo
     }
 }
 
-// The frame count probes the pictures until one is missing: that miss is expected and says nothing.
-TEST(SlideShow, CountingTheFramesReportsNoMissingPicture)
+// The frame count probes the pictures until one is missing: that miss is expected and says nothing,
+// then or when the slide show composes its strip of the frames.
+TEST(SlideShow, CountingAndComposingTheFramesReportsNoMissingPicture)
 {
     std::vector<std::wstring> warnings;
     struct SinkReset {
@@ -130,6 +131,8 @@ TEST(SlideShow, CountingTheFramesReportsNoMissingPicture)
     MainWindow window;
     ASSERT_TRUE(window.created());
     EXPECT_EQ(window->animationFrameCount, 3);
+    StartOnInstallPage(window);
+    ASSERT_NE(window->GetPaintManager().GetImage(L"Merge"), nullptr);
     for (const std::wstring& line : warnings)
         EXPECT_EQ(line.find(L"anima"), std::wstring::npos) << uikit::WideToUtf8(line);
 }

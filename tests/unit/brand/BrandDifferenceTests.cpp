@@ -113,6 +113,10 @@ const AttributeRow AttributeRows[] = {
     {L"InstallRunning.xml", "name", "install_minbtn", "pushedtextcolor", "#0957B3", "#079C9B"},
     {Main, "mininfo", "650,360", "linkhoverfontcolor", "#0957B3", "#079C9B"},
     {L"MessageBox.xml", "caption", "0,0,0,40", "linkhoverfontcolor", "#0957B3", "#079C9B"},
+    // tints: the accent at 10 % (selected row), 6 % (row under the mouse) and 29 % (selected text)
+    {Setting, "name", "language_combox", "itemselectedbkcolor", "#E7F0FC", "#E6F9F9"},
+    {Setting, "name", "language_combox", "itemhotbkcolor", "#F1F5FB", "#F0FBFB"},
+    {Setting, "name", "install_file_path_edit", "selectedbkcolor", "#B9D3F5", "#B8EDED"},
     {L"transWnd.xml", "name", "version", "text", "Veskarodin Korvane", "Mirelda Pellacor"},
 };
 
@@ -232,6 +236,26 @@ TEST(BRAND_SUITE, NoTextNamesTheOtherBrandsProductOrMaker)
         if (entry.rfind("language/", 0) == 0) {
             EXPECT_TRUE(namesOwn) << entry << " never names " << own.product;
         }
+    }
+    EXPECT_GE(files, 20 + 8);
+}
+
+// Every colour that is a brand's own: the accent, its darker shade and the tints.
+const std::vector<std::string> BrandColours[] = {
+    {"#0B6CDE", "#0957B3", "#E7F0FC", "#F1F5FB", "#B9D3F5"},
+    {"#09C1C0", "#079C9B", "#E6F9F9", "#F0FBFB", "#B8EDED"},
+};
+
+// No layout, descriptor or language file of the archive holds a colour of the other brand.
+TEST(BRAND_SUITE, NoFileCarriesTheOtherBrandsColours)
+{
+    int files = 0;
+    for (const std::string& entry : SkinArchive()->EntryNames()) {
+        if (entry.size() < 4 || Lower(entry.substr(entry.size() - 4)) != ".xml") continue;
+        ++files;
+        const std::string text = Lower(ReadEntry(Widen(entry)));
+        for (const std::string& colour : BrandColours[IsSecondBrand() ? 0 : 1])
+            EXPECT_EQ(text.find(Lower(colour)), std::string::npos) << entry << " holds " << colour;
     }
     EXPECT_GE(files, 20 + 8);
 }
