@@ -44,16 +44,35 @@ korvane_wine_run_args() {   # korvane_wine_run_args SCRIPT-NAME PROGRAM.exe [ARG
   arch=$(korvane_wine_arch_of "$1")
 }
 
-# The process id of the wine server that PREFIX's programs use, if one runs. A server works in a
-# folder named after the prefix's device and inode (server-DEV-INODE, in hexadecimal).
-korvane_wine_server_pid() {   # korvane_wine_server_pid PREFIX
-  local dev ino folder pid
+# When the process started, in clock ticks since boot.
+korvane_started() {   # korvane_started PID
+  local stat fields
+  read -r stat 2>/dev/null <"/proc/$1/stat" || return 1
+  read -r -a fields <<<"${stat##*) }"
+  echo "${fields[19]}"
+}
+
+# The process ids of the wine servers that PREFIX's programs use (one, unless an ending one is
+# still there as the next starts). A server works in a folder named after the prefix's device and
+# inode (server-DEV-INODE, in hexadecimal).
+korvane_wine_server_pids() {   # korvane_wine_server_pids PREFIX
+  local dev ino folder pid found=1
   read -r dev ino < <(stat -L -c '%d %i' "$1" 2>/dev/null) || return 1
   folder=$(printf 'server-%x-%x' "$dev" "$ino")
   for pid in $(pgrep wineserver); do
-    [ "$(basename "$(readlink "/proc/$pid/cwd" 2>/dev/null)")" = "$folder" ] && { echo "$pid"; return 0; }
+    [ "$(basename "$(readlink "/proc/$pid/cwd" 2>/dev/null)")" = "$folder" ] && { echo "$pid"; found=0; }
   done
-  return 1
+  return $found
+}
+
+# The one that started last, if one runs.
+korvane_wine_server_pid() {   # korvane_wine_server_pid PREFIX
+  local pid started newest="" latest=-1
+  for pid in $(korvane_wine_server_pids "$1"); do
+    started=$(korvane_started "$pid") || continue
+    [ "$started" -gt "$latest" ] && { latest=$started; newest=$pid; }
+  done
+  [ -n "$newest" ] && echo "$newest"
 }
 
 # True while the process runs (a zombie that nobody reaped has ended).
@@ -65,14 +84,18 @@ korvane_running() {   # korvane_running PID
 }
 
 # The Wine processes of PREFIX that no one waits for (services.exe, winedevice.exe, ... whose parent is
-# gone), started before TICKS (clock ticks since boot). Once their server has ended they wait forever.
+# gone), started before TICKS (clock ticks since boot) and before any server of the prefix that runs
+# now: they belong to one that ended, and wait for it forever.
 korvane_wine_orphans() {   # korvane_wine_orphans PREFIX TICKS
-  local prefix=$1 ticks=$2 d stat fields
+  local prefix=$1 ticks=$2 d stat fields pid started
+  for pid in $(korvane_wine_server_pids "$prefix"); do
+    started=$(korvane_started "$pid") && [ "$started" -lt "$ticks" ] && ticks=$started
+  done
   for d in /proc/[0-9]*; do
     read -r stat 2>/dev/null <"$d/stat" || continue
     read -r -a fields <<<"${stat##*) }"
     # fields: state ppid ... starttime (the 20th)
-    [ "${fields[1]}" = 1 ] && [ "${fields[19]}" -le "$ticks" ] || continue
+    [ "${fields[1]}" = 1 ] && [ "${fields[19]}" -lt "$ticks" ] || continue
     tr '\0' '\n' 2>/dev/null <"$d/environ" | grep -qxF "WINEPREFIX=$prefix" && echo "${d#/proc/}"
   done
 }
