@@ -2,8 +2,8 @@
 # Creates, or reuses, the Wine prefix that the Windows build's programs run in, and prints its
 # path. Usage: wine-prefix.sh [PREFIX]     (or --check: only tell whether Wine can run here)
 # WINEARCH picks the kind: win32 (default; the shipped 32-bit build) or win64 (the 64-bit test
-# build). The prefix is PREFIX, else $WINEPREFIX, else <cache root>/wine/<arch> with the cache root
-# ${KORVANE_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/korvane}.
+# build). The prefix is PREFIX, else $WINEPREFIX, else build/wine/<arch> in this checkout: each
+# checkout has its own (about 1.3 GB for win64), made once and removed with its build folder.
 # Safe to call from many processes at once: one creates the prefix, the others wait for it.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -13,7 +13,7 @@ check_only=0
 if [ "${1:-}" = --check ]; then check_only=1; shift; fi
 arch=${WINEARCH:-win32}
 case "$arch" in win32|win64) ;; *) echo "wine-prefix: WINEARCH must be win32 or win64" >&2; exit 2 ;; esac
-prefix=${1:-${WINEPREFIX:-$korvane_cache_root/wine/$arch}}
+prefix=${1:-${WINEPREFIX:-$korvane_wine_home/$arch}}
 case "$prefix" in /*) ;; *) prefix="$PWD/$prefix" ;; esac
 boot_timeout=${KORVANE_WINE_BOOT_TIMEOUT:-300}
 loader=$(korvane_wine_loader "$arch")

@@ -87,7 +87,7 @@ TEST(SecondBrandUnderWine, SecondStartRaisesTheSetupWindowAndLeavesNoTrace)
     EXPECT_TRUE(WaitFor(Restored, window, PatienceMs)) << "the shown setup was not brought back";
     EXPECT_EQ(quiet.records().size(), 0u);
     EXPECT_EQ(first.waitExit(0), static_cast<DWORD>(STILL_ACTIVE));
-    EXPECT_TRUE(SaveWindowPicture(window, std::string(SCREENSHOT_DIR) + "/second-brand-raised.png"));
+    EXPECT_TRUE(SaveWindowPicture(window, ScreenshotPath("second-brand-raised.png")));
 
     PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
     EXPECT_EQ(first.waitExit(PatienceMs), 0u);

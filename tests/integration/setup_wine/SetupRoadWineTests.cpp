@@ -45,7 +45,7 @@ void ClickAt(HWND window, POINT at)
 
 std::string Picture(const char* name)
 {
-    return std::string(SCREENSHOT_DIR) + "/" + name;
+    return ScreenshotPath(name);
 }
 
 // The simulator of the road scenario, serving `installer` under the name `name`.

@@ -54,7 +54,7 @@ TEST(SetupUnderWine, ShowsItsWindowAnswersASecondSetupAndWritesItsLogsIntoThePre
             return false;
         },
         std::chrono::seconds(60)));
-    EXPECT_TRUE(SaveWindowPicture(window, std::string(SCREENSHOT_DIR) + "/setup-wine.png"));
+    EXPECT_TRUE(SaveWindowPicture(window, ScreenshotPath("setup-wine.png")));
 
     Process second(SETUP_PROBE);
     ASSERT_TRUE(second.started());
@@ -76,6 +76,21 @@ TEST(SetupUnderWine, ShowsItsWindowAnswersASecondSetupAndWritesItsLogsIntoThePre
     for (const char* line :
          {" Downloader version: 1.0.0.0", " Configure Load From XML! ", " Already exist instance, id is: 141"})
         EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+}
+
+// Two runs write the same picture, each into its own folder: the second leaves the first's.
+TEST(SetupUnderWine, EachRunKeepsItsPicturesInAFolderOfItsOwn)
+{
+    const std::string first = NewPictureFolder(SCREENSHOT_DIR);
+    const std::string second = NewPictureFolder(SCREENSHOT_DIR);
+    ASSERT_NE(first, second);
+    EXPECT_TRUE(WritePng(Picture{1, 1, std::string("\x10\x20\x30", 3)}, first + "/same.png"));
+    EXPECT_TRUE(WritePng(Picture{1, 1, std::string("\x40\x50\x60", 3)}, second + "/same.png"));
+    const std::string kept = ReadFile(WinePath(first + "/same.png"));
+    EXPECT_FALSE(kept.empty());
+    EXPECT_NE(kept, ReadFile(WinePath(second + "/same.png")));
+    std::error_code ignored;
+    for (const std::string& folder : {first, second}) std::filesystem::remove_all(WinePath(folder), ignored);
 }
 
 // Pictures of the real window, settings open, in the languages whose scripts are hardest to draw.
@@ -112,7 +127,7 @@ TEST(SetupUnderWine, ShowsItsWindowInEachChosenLanguage)
             std::chrono::seconds(60)));
         // The switch posts its message to the window; let it be handled and painted.
         Sleep(500);
-        EXPECT_TRUE(SaveWindowPicture(window, std::string(SCREENSHOT_DIR) + "/" + c.picture));
+        EXPECT_TRUE(SaveWindowPicture(window, ScreenshotPath(c.picture)));
         PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
         EXPECT_EQ(setup.waitExit(PatienceMs), 0u);
     }
@@ -169,7 +184,7 @@ TEST(SetupUnderWine, SettingsPanelAndLicenceUnfoldSwitchAndFold)
         SCOPED_TRACE(step.name);
         ClickAt(window, step.at.x, step.at.y);
         EXPECT_EQ(WindowHeight(window), step.height);
-        EXPECT_TRUE(SaveWindowPicture(window, std::string(SCREENSHOT_DIR) + "/setup-wine-" + step.name + ".png"));
+        EXPECT_TRUE(SaveWindowPicture(window, ScreenshotPath(std::string("setup-wine-") + step.name + ".png")));
     }
     EXPECT_TRUE(services.waitUntil(
         [](const std::vector<simulator::SimulatorRecord>& records) {

@@ -7,12 +7,15 @@
 #include <zlib.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 #include "WineWindowSearch.h"
+#include "platform/guid.h"
 
 namespace winetest {
 
@@ -25,6 +28,33 @@ inline std::wstring WinePath(const std::string& hostPath)
     std::wstring path = L"Z:";
     for (char c : hostPath) path += c == '/' ? L'\\' : static_cast<wchar_t>(c);
     return path;
+}
+
+// A folder for one run's pictures under `root`, named by the run's start and a random part: a later
+// run keeps an earlier one's pictures.
+inline std::string NewPictureFolder(const std::string& root)
+{
+    SYSTEMTIME now{};
+    GetLocalTime(&now);
+    platform::Guid guid;
+    platform::createGuid(&guid);
+    char name[64];
+    std::snprintf(name, sizeof name, "/%04u%02u%02u-%02u%02u%02u-%08lx", now.wYear, now.wMonth, now.wDay, now.wHour,
+                  now.wMinute, now.wSecond, static_cast<unsigned long>(guid.data1));
+    return root + name;
+}
+
+// Where this run's picture `name` goes: the run's own folder under KORVANE_SCREENSHOTS when that is
+// set, else under the build's picture folder. The folder is said as the first picture goes there.
+inline std::string ScreenshotPath(const std::string& name)
+{
+    static const std::string folder = [] {
+        const char* chosen = std::getenv("KORVANE_SCREENSHOTS");
+        const std::string made = NewPictureFolder(chosen != nullptr && *chosen != '\0' ? chosen : SCREENSHOT_DIR);
+        std::printf("pictures of this run: %s\n", made.c_str());
+        return made;
+    }();
+    return folder + "/" + name;
 }
 
 inline std::wstring TempFolder()

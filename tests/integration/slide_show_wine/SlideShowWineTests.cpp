@@ -54,7 +54,7 @@ TEST(SlideShowUnderWine, PlaysTheFirstSlideInFiveLanguagesKeptAsPictures)
             const DWORD now = GetTickCount() - shown;
             if (now < ms) Sleep(ms - now);
         };
-        const std::string name = std::string(SCREENSHOT_DIR) + "/slides-wine-" + language;
+        const std::string name = ScreenshotPath(std::string("slides-wine-") + language);
         sleepUntil(SlideMs / 4);
         const Picture first = ScreenOf(window);
         EXPECT_TRUE(WritePng(first, name + "-first.png"));

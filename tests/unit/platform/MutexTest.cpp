@@ -70,8 +70,7 @@ TEST(NamedMutex, SeenAcrossProcesses)
                           quoteArgument(folder + L"ready1") + L" " + quoteArgument(folder + L"release1");
     std::unique_ptr<ProcessHandle> child;
     ASSERT_EQ(processes().start(request, &child), err::Success);
-    ASSERT_TRUE(platformtest::waitForFile(folder + L"ready1"));
-    EXPECT_EQ(platformtest::readFile(folder + L"ready1"), "1");
+    ASSERT_EQ(platformtest::waitForText(folder + L"ready1"), "1");
     ASSERT_TRUE(platformtest::writeFile(folder + L"release1", ""));
     ASSERT_EQ(child->wait(60000), WaitResult::Exited);
     mine.reset();
@@ -80,8 +79,7 @@ TEST(NamedMutex, SeenAcrossProcesses)
     request.commandLine = quoteArgument(platformtest::helperPath()) + L" mutex " + quoteArgument(name) + L" " +
                           quoteArgument(folder + L"ready2") + L" " + quoteArgument(folder + L"release2");
     ASSERT_EQ(processes().start(request, &child), err::Success);
-    ASSERT_TRUE(platformtest::waitForFile(folder + L"ready2"));
-    EXPECT_EQ(platformtest::readFile(folder + L"ready2"), "0");
+    ASSERT_EQ(platformtest::waitForText(folder + L"ready2"), "0");
     auto probe = take(name, &existed);
     EXPECT_TRUE(existed);
     probe.reset();

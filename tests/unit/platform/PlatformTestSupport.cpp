@@ -58,4 +58,14 @@ bool waitForFile(const std::wstring& path)
     return false;
 }
 
+std::string waitForText(const std::wstring& path)
+{
+    for (int i = 0; i < 3000; ++i) {
+        std::string text = readFile(path);
+        if (!text.empty()) return text;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return std::string();
+}
+
 }  // namespace platformtest

@@ -14,5 +14,9 @@ std::string readFile(const std::wstring& path);
 std::wstring helperPath();
 // Waits (at most 30 s) until the file exists.
 bool waitForFile(const std::wstring& path);
+// Waits (at most 30 s) until the file can be read and holds something, and returns what it holds.
+// A file renamed into place can exist before it can be read: Wine keeps the renamed file open for a
+// moment, and refuses a reader that does not share deletion meanwhile.
+std::string waitForText(const std::wstring& path);
 
 }  // namespace platformtest
