@@ -110,7 +110,7 @@ if want wine; then
     . "$root/tools/wine/wine-env.sh"
     arch=$(korvane_wine_arch_of "$gallery_exe")
     # A prefix of its own, whose wine server lives only with this display.
-    prefix=$(WINEARCH=$arch "$root/tools/wine/wine-prefix.sh" "$korvane_cache_root/wine/gui-$arch/screenshots") || exit 1
+    prefix=$(WINEARCH=$arch "$root/tools/wine/wine-prefix.sh" "$korvane_wine_home/gui-$arch/screenshots") || exit 1
     korvane_wine_env "$arch" "$prefix"
     loader=$(korvane_wine_loader "$arch")
     timeout 60 wineserver -w 2>/dev/null || wineserver -k 2>/dev/null
