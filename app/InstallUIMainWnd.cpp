@@ -59,6 +59,7 @@ uikit::LResult InstallUIMainWnd::HandleMessage(unsigned message, uikit::WParam w
         break;
     }
     case WM_QUIT_SETUP:
+        ShowWindow(false);
         SendClosingEvent();
         uikit::MessageQueue::Get().PostQuitMessage(0);
         break;
@@ -73,6 +74,7 @@ uikit::LResult InstallUIMainWnd::OnSysCommand(unsigned message, uikit::WParam wP
                                               bool& handled)
 {
     if (wParam == uikit::sc::Close) {
+        ShowWindow(false);
         SendClosingEvent();
         uikit::MessageQueue::Get().PostQuitMessage(0);
         handled = true;

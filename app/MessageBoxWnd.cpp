@@ -256,6 +256,8 @@ void MessageBoxWnd::PostToOwner(unsigned message)
 
 void MessageBoxWnd::EndSetup()
 {
+    ShowWindow(false);
+    if (uikit::CWindowWnd* owner = uikit::CWindowWnd::FromHandle(owner_)) owner->ShowWindow(false);
     SendClosingEvent();
     platform::processExit().exit(0);
 }
