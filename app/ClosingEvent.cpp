@@ -15,7 +15,7 @@ constexpr std::chrono::milliseconds CloseBound{3000};
 
 }  // namespace
 
-void SendClosingEvent()
+void SendClosingEvent(const std::function<void()>& meanwhile)
 {
     CEventReporter* reporter = CEventReporter::getInstance();
     const auto deadline = std::chrono::steady_clock::now() + CloseBound;
@@ -30,6 +30,7 @@ void SendClosingEvent()
             reporter->sendEvent("CrashRate", "Close", "", true);
             sent->set_value();
         });
+        if (meanwhile) meanwhile();
         // A sender that is done is joined: the process ends next, and the thread's own clean-up at
         // its end (the TLS library's) must be over by then. One still waiting is left behind; the
         // process's end ends its request.
@@ -39,6 +40,7 @@ void SendClosingEvent()
             sender.detach();
         }
     } catch (const std::system_error&) {
+        if (meanwhile) meanwhile();
         reporter->sendEvent("CrashRate", "Close", "", true);
     }
 }

@@ -4,6 +4,9 @@
 // which the event reporter's stop at exit shares: from here to the process's end takes no longer.
 #pragma once
 
-// Returns once the event is out or when the bound is up, whichever comes first; any thread. The
-// caller hides its window first: nothing of the setup stays on screen while the host is waited for.
-void SendClosingEvent();
+#include <functional>
+
+// Returns once the event is out or when the bound is up, whichever comes first; any thread.
+// `meanwhile` runs on the caller's thread once the hit is on its way, inside the bound: the caller
+// takes its window off the screen there, which some systems take a while to do.
+void SendClosingEvent(const std::function<void()>& meanwhile = nullptr);

@@ -59,8 +59,7 @@ uikit::LResult InstallUIMainWnd::HandleMessage(unsigned message, uikit::WParam w
         break;
     }
     case WM_QUIT_SETUP:
-        ShowWindow(false);
-        SendClosingEvent();
+        SendClosingEvent([this] { ShowWindow(false); });
         uikit::MessageQueue::Get().PostQuitMessage(0);
         break;
     case WM_DELETE_DOWNLOAD: DeleteDownloadedFiles(); break;
@@ -74,8 +73,7 @@ uikit::LResult InstallUIMainWnd::OnSysCommand(unsigned message, uikit::WParam wP
                                               bool& handled)
 {
     if (wParam == uikit::sc::Close) {
-        ShowWindow(false);
-        SendClosingEvent();
+        SendClosingEvent([this] { ShowWindow(false); });
         uikit::MessageQueue::Get().PostQuitMessage(0);
         handled = true;
         return 0;

@@ -69,8 +69,7 @@ void InstallUIMainWnd::ShowStartWindow()
         FuntionImpl::GetLanguageText(hint, L"message_page", L"ClickShortcutToLaunchText", languageIndex);
         uikit::GetHost()->SystemMessageBox(nullptr, hint, L"", uikit::mb::Ok);
     }
-    ShowWindow(false);
-    SendClosingEvent();
+    SendClosingEvent([this] { ShowWindow(false); });
     uikit::MessageQueue::Get().PostQuitMessage(0);
 }
 
