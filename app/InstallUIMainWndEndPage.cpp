@@ -69,7 +69,7 @@ void InstallUIMainWnd::ShowStartWindow()
         FuntionImpl::GetLanguageText(hint, L"message_page", L"ClickShortcutToLaunchText", languageIndex);
         uikit::GetHost()->SystemMessageBox(nullptr, hint, L"", uikit::mb::Ok);
     }
-    SendClosingEvent([this] { ShowWindow(false); });
+    SendClosingEvent();
     uikit::MessageQueue::Get().PostQuitMessage(0);
 }
 
