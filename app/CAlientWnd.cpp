@@ -181,6 +181,10 @@ unsigned CAlientWnd::LaunchThreadProc()
     } else {
         ShowLaunchHint();
     }
+    // The card goes as the close begins, not when the analytics host has answered.
+    uikit::MessageQueue::Get().InvokeAsync([card = GetHWND()] {
+        if (uikit::CWindowWnd* window = uikit::CWindowWnd::FromHandle(card)) window->ShowWindow(false);
+    });
     SendClosingEvent();
     uikit::MessageQueue::Get().PostMessage(GetHWND(), WM_LAUNCH_FINISHED, 0, 0);
     return 0;

@@ -59,7 +59,7 @@ uikit::LResult InstallUIMainWnd::HandleMessage(unsigned message, uikit::WParam w
         break;
     }
     case WM_QUIT_SETUP:
-        SendClosingEvent();
+        SendClosingEvent([this] { ShowWindow(false); });
         uikit::MessageQueue::Get().PostQuitMessage(0);
         break;
     case WM_DELETE_DOWNLOAD: DeleteDownloadedFiles(); break;
@@ -73,7 +73,7 @@ uikit::LResult InstallUIMainWnd::OnSysCommand(unsigned message, uikit::WParam wP
                                               bool& handled)
 {
     if (wParam == uikit::sc::Close) {
-        SendClosingEvent();
+        SendClosingEvent([this] { ShowWindow(false); });
         uikit::MessageQueue::Get().PostQuitMessage(0);
         handled = true;
         return 0;

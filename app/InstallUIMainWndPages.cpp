@@ -165,8 +165,9 @@ uikit::LResult InstallUIMainWnd::OnTimer(unsigned, uikit::WParam id, uikit::LPar
 void InstallUIMainWnd::OnCloseClicked()
 {
     if (closeMode == 1) {
-        if (CurrentBrand().hidesWindowBeforeQuit) ShowWindow(false);
-        SendClosingEvent();
+        SendClosingEvent([this] {
+            if (CurrentBrand().hidesWindowBeforeQuit) ShowWindow(false);
+        });
         SendRecord(CloseCompleteRecord, "DownloaderInfo", "CloseInstallCompleteWindow");
         uikit::MessageQueue::Get().PostQuitMessage(0);
         return;

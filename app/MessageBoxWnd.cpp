@@ -256,7 +256,10 @@ void MessageBoxWnd::PostToOwner(unsigned message)
 
 void MessageBoxWnd::EndSetup()
 {
-    SendClosingEvent();
+    SendClosingEvent([this] {
+        ShowWindow(false);
+        if (uikit::CWindowWnd* owner = uikit::CWindowWnd::FromHandle(owner_)) owner->ShowWindow(false);
+    });
     platform::processExit().exit(0);
 }
 

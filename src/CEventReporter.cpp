@@ -1,11 +1,13 @@
 #include "src/CEventReporter.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
 #include <mutex>
 #include <system_error>
+#include <utility>
 
 #include "src/FuntionImpl.h"
 #include "weblog/IWebLog.h"
@@ -21,7 +23,8 @@ const char* const PropertyId = "UA-582039465-3";
 const char* const ClientName = "Downloader";
 constexpr int IdentityCalls = 3;
 // Long enough for the hit in flight to finish (the post's own limit is 20 s) in all but a hung
-// network; past it the process ends without waiting further.
+// network; past it the process ends without waiting further. A close that named its own deadline
+// shortens it.
 constexpr std::chrono::milliseconds ShutdownBound{3000};
 
 const char* orEmpty(const char* text)
@@ -31,6 +34,58 @@ const char* orEmpty(const char* text)
 
 }  // namespace
 
+// One service client and the operations on it, one at a time. Closing it never waits: a post in
+// flight frees the client when it returns, so a hung request cannot hold the process's exit.
+class ClientLine {
+public:
+    ~ClientLine() { DestroyExportObj(client_); }
+
+    void open(IWebLog* client) { client_ = client; }
+
+    // op(client)'s result, or -1 when the line has no client or is closed.
+    template <typename Op>
+    int use(Op op)
+    {
+        IWebLog* client = nullptr;
+        {
+            std::unique_lock<std::mutex> lock(mutex_);
+            free_.wait(lock, [&] { return !busy_ || closed_; });
+            if (closed_ || !client_) return -1;
+            busy_ = true;
+            client = client_;
+        }
+        const int result = op(client);
+        IWebLog* doomed = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            busy_ = false;
+            if (closed_) std::swap(doomed, client_);
+        }
+        free_.notify_all();
+        DestroyExportObj(doomed);
+        return result;
+    }
+
+    void close()
+    {
+        IWebLog* doomed = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(mutex_);
+            closed_ = true;
+            if (!busy_) std::swap(doomed, client_);
+        }
+        free_.notify_all();
+        DestroyExportObj(doomed);
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable free_;
+    IWebLog* client_ = nullptr;
+    bool busy_ = false;
+    bool closed_ = false;
+};
+
 struct CEventReporter::State {
     // Fixed at construction.
     std::string ownVersion;
@@ -38,16 +93,20 @@ struct CEventReporter::State {
     std::string languagePart;
     std::string countryPart;
 
-    // The client runs one operation at a time: queued hits, immediate hits and the identity.
-    std::mutex sendMutex;
-    IWebLog* client = nullptr;
+    // Queued hits and the identity go out on one client, hits sent at once on another: the closing
+    // event never waits behind a queued hit that the host holds.
+    ClientLine queued;
+    ClientLine immediate;
 
     std::mutex queueMutex;
     std::condition_variable queueChanged;
     std::deque<EventRecord> queue;
     bool stop = false;       // drain what is queued, then end
-    bool abandoned = false;  // shutdown stopped waiting: end after the hit in flight, free the client
+    bool abandoned = false;  // shutdown stopped waiting: end after the operation in flight
+    bool busy = false;       // the sender is inside a request
     bool finished = false;   // the sender has ended
+    bool hasStopDeadline = false;
+    std::chrono::steady_clock::time_point stopDeadline;
 
     std::mutex idsMutex;
     int softwareId = 0;
@@ -71,14 +130,14 @@ struct CEventReporter::State {
         return text;
     }
 
-    // -1 when there is no client (any more).
-    int send(const EventRecord& record)
+    // -1 when the line has no client (any more).
+    int send(ClientLine& line, const EventRecord& record)
     {
         const std::string dimensions = customDimensions();
-        std::lock_guard<std::mutex> lock(sendMutex);
-        if (!client) return -1;
-        return client->SendAnalyticsEvent(PropertyId, ClientName, ownVersion.c_str(), record.category.c_str(),
-                                          record.action.c_str(), record.label.c_str(), dimensions.c_str());
+        return line.use([&](IWebLog* client) {
+            return client->SendAnalyticsEvent(PropertyId, ClientName, ownVersion.c_str(), record.category.c_str(),
+                                              record.action.c_str(), record.label.c_str(), dimensions.c_str());
+        });
     }
 
     void enqueue(EventRecord record)
@@ -91,11 +150,13 @@ struct CEventReporter::State {
         queueChanged.notify_all();
     }
 
-    void freeClient()
+    void setBusy(bool value)
     {
-        std::lock_guard<std::mutex> lock(sendMutex);
-        DestroyExportObj(client);
-        client = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(queueMutex);
+            busy = value;
+        }
+        queueChanged.notify_all();
     }
 };
 
@@ -130,7 +191,8 @@ CEventReporter::CEventReporter() : state_(std::make_shared<State>()), shutdownBo
     platform::network();
     platform::fileSystem();
     platform::clock();
-    state_->client = CreateExportObj();
+    state_->queued.open(CreateExportObj());
+    state_->immediate.open(CreateExportObj());
     try {
         sender_ = std::thread(&CEventReporter::senderThread, state_);
     } catch (const std::system_error&) {
@@ -146,43 +208,58 @@ CEventReporter::~CEventReporter()
 void CEventReporter::shutdown()
 {
     State& s = *state_;
+    std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::now() + shutdownBound_;
     {
         std::lock_guard<std::mutex> lock(s.queueMutex);
         if (s.stop) return;
         s.stop = true;
+        if (s.hasStopDeadline) deadline = std::min(deadline, s.stopDeadline);
     }
     s.queueChanged.notify_all();
-    if (!sender_.joinable()) {
-        s.freeClient();
-        return;
-    }
-    bool ended;
-    {
+    bool ended = true;
+    if (sender_.joinable()) {
         std::unique_lock<std::mutex> lock(s.queueMutex);
-        ended = s.queueChanged.wait_for(lock, shutdownBound_, [&] { return s.finished; });
-        if (!ended) s.abandoned = true;
+        if (!s.queueChanged.wait_until(lock, deadline, [&] { return s.finished; })) {
+            // Out of time: a sender between requests ends at once and is joined; one inside a
+            // request is left to it.
+            s.abandoned = true;
+            s.queueChanged.notify_all();
+            s.queueChanged.wait(lock, [&] { return s.finished || s.busy; });
+            ended = s.finished;
+        }
     }
-    if (ended) {
+    if (ended && sender_.joinable()) {
         sender_.join();
-        s.freeClient();
-    } else {
-        // The sender frees the client itself once its hit in flight is done.
+    } else if (sender_.joinable()) {
         sender_.detach();
     }
+    // Neither waits for a request in flight: its thread frees the client when the request returns.
+    s.queued.close();
+    s.immediate.close();
+}
+
+void CEventReporter::setStopDeadline(std::chrono::steady_clock::time_point deadline)
+{
+    State& s = *state_;
+    std::lock_guard<std::mutex> lock(s.queueMutex);
+    if (!s.hasStopDeadline || deadline < s.stopDeadline) s.stopDeadline = deadline;
+    s.hasStopDeadline = true;
 }
 
 void CEventReporter::senderThread(std::shared_ptr<State> state)
 {
     State& s = *state;
-    {
-        std::lock_guard<std::mutex> lock(s.sendMutex);
-        for (int call = 0; call < IdentityCalls && s.client; ++call) {
+    s.setBusy(true);
+    s.queued.use([](IWebLog* client) {
+        for (int call = 0; call < IdentityCalls; ++call) {
             char* guid = nullptr;
             char* userId = nullptr;
-            s.client->GetUserInfo(&guid, &userId);
+            client->GetUserInfo(&guid, &userId);
             if (guid || userId) break;
         }
-    }
+        return 0;
+    });
+    s.setBusy(false);
     EventRecord launch;
     launch.value = 10201;
     launch.category = "DownloaderInfo00";
@@ -197,18 +274,17 @@ void CEventReporter::senderThread(std::shared_ptr<State> state)
             if (s.queue.empty() || s.abandoned) break;
             record = std::move(s.queue.front());
             s.queue.pop_front();
+            s.busy = true;
         }
-        s.send(record);  // a failed hit is not retried
+        s.send(s.queued, record);  // a failed hit is not retried
+        s.setBusy(false);
     }
 
-    bool freeHere;
     {
         std::lock_guard<std::mutex> lock(s.queueMutex);
         s.finished = true;
-        freeHere = s.abandoned;
     }
     s.queueChanged.notify_all();
-    if (freeHere) s.freeClient();
 }
 
 int CEventReporter::sendEvent(const char* category, const char* action, const char* label, bool immediate)
@@ -226,7 +302,7 @@ int CEventReporter::sendEventEx(int value, const char* action, bool immediate, i
     record.action = orEmpty(action);
     record.label = orEmpty(label);
     record.category = orEmpty(category);
-    if (immediate) return state_->send(record);
+    if (immediate) return state_->send(state_->immediate, record);
     state_->enqueue(std::move(record));
     return 0;
 }

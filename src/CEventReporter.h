@@ -17,7 +17,7 @@ struct EventRecord {
 
 class CEventReporter {
 public:
-    // Made on first use; stopped at process exit (the sender ends, the client is freed).
+    // Made on first use; stopped at process exit (the sender ends, the clients are freed).
     static CEventReporter* getInstance();
 
     int sendEvent(const char* category, const char* action, const char* label, bool immediate);
@@ -27,6 +27,9 @@ public:
     void setReportIds(int softwareId, int siteId, int languageId, std::string version, std::string softwareName,
                       std::string downloadUrl);
     std::string buildCustomDimensions();
+    // The stop at exit waits for the sender no later than this (the earliest one named counts), so
+    // a close and the exit after it share one bound.
+    void setStopDeadline(std::chrono::steady_clock::time_point deadline);
 
 private:
     struct State;
@@ -36,7 +39,8 @@ private:
     CEventReporter(const CEventReporter&) = delete;
     CEventReporter& operator=(const CEventReporter&) = delete;
 
-    // Stop flag, wake, join within a bound, then free the client. Runs once.
+    // Stop flag, wake, join within a bound, then free the clients without waiting for a request in
+    // flight. Runs once.
     void shutdown();
     static void senderThread(std::shared_ptr<State> state);
 

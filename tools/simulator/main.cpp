@@ -1,4 +1,4 @@
-// korvane-simulator: the maker's web services on 127.0.0.1, printing every request it receives.
+// korvane-simulator: the maker's web services on 127.0.0.1, printing each request to them (the installer's download aside).
 //
 //   korvane-simulator [--config FILE] [--installer FILE] [--port N] [--tls] [--tls-port N] [--out DIR]
 //                     [--seconds N] [--demo]

@@ -17,6 +17,7 @@
 #include <regex>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "RoadRun.h"
@@ -164,38 +165,77 @@ TEST_F(SetupRoad, ClosingTheLaunchCardLeavesNoHiddenSetupThatBlocksTheNextStart)
     EXPECT_NE(next.output().find("--wait-visible install_btn: done"), std::string::npos) << next.output();
 }
 
-// Every way of closing the setup sends the closing event within one bound: an analytics host that
-// takes the request and never answers does not hold the window for the service client's time-out.
+// Every way of closing the setup ends the process within one bound from the close, whatever the
+// analytics host does: the closing event's wait and the stop at exit share it, and neither a held
+// queued hit nor the held closing hit keeps the process (the service client would wait 20 s).
 struct ClosingRow {
     const char* name;
     std::vector<std::string> steps;
-    const char* closingStep;  // as the setup prints it
+    const char* closingStep;         // as the setup prints it
+    std::chrono::milliseconds lead;  // from that step to the close itself
 };
 
-class SetupRoadClosing : public SetupRoad, public ::testing::WithParamInterface<ClosingRow> {};
+struct AnalyticsHost {
+    const char* name;
+    const char* scenario;
+};
 
-TEST_P(SetupRoadClosing, EndsWithinTheBoundWhenTheAnalyticsHostNeverAnswers)
+void PrintTo(const ClosingRow& row, std::ostream* out)
 {
-    // The closing event's bound and the reporter's own at exit are a few seconds each; the service
-    // client would wait 20 s for an answer.
-    constexpr std::chrono::seconds ClosingBound{15};
-    const ClosingRow& row = GetParam();
-    RoadServices services("installer.exe", "collect.delay_ms = 3600000\n", true);
+    *out << row.name;
+}
+void PrintTo(const AnalyticsHost& host, std::ostream* out)
+{
+    *out << host.name;
+}
+
+class SetupRoadClosing : public SetupRoad,
+                         public ::testing::WithParamInterface<std::tuple<ClosingRow, AnalyticsHost>> {};
+
+TEST_P(SetupRoadClosing, EndsWithinOneBoundAndTheClosingHitReachesTheHost)
+{
+    // The bound is 3 s; the rest is the process's own end, with room for a sanitizer build.
+    constexpr std::chrono::milliseconds ClosingBound{4500};
+    const auto& [row, host] = GetParam();
+    RoadServices services("installer.exe", host.scenario, true);
     ASSERT_TRUE(services.started()) << services->lastError();
     SetupRun setup(services->baseUrl(), row.steps);
     ASSERT_TRUE(setup.started());
     ASSERT_TRUE(WaitForOutput(setup, std::string(row.closingStep) + ": done")) << setup.output();
-    EXPECT_EQ(setup.waitExit(ClosingBound), 0) << setup.output();
+    const auto closed = std::chrono::steady_clock::now();
+    EXPECT_EQ(setup.waitExit(roadtest::Patience), 0) << setup.output();
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - closed);
+    EXPECT_LE(took.count(), (row.lead + ClosingBound).count()) << "ms from the close to the process's end";
+    // Sent on a connection of its own, even while a queued hit is held.
+    EXPECT_EQ(MissingInOrder(Events(*services), {"CrashRate / Close / "}), "") << Joined(Events(*services));
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, SetupRoadClosing,
-                         ::testing::Values(ClosingRow{"end_page_close",
-                                                      {"--click", "install_btn", "--wait-visible", "start_app",
-                                                       "--click", "closebtn"},
-                                                      "--click closebtn"},
-                                           ClosingRow{"system_close", {"--system-close"}, "--system-close "},
-                                           ClosingRow{"quit_asked_by_a_box", {"--quit-setup"}, "--quit-setup "}),
-                         [](const ::testing::TestParamInfo<ClosingRow>& info) { return std::string(info.param.name); });
+const std::vector<std::string> ToEndPageAndClick = {"--click", "install_btn", "--wait-visible", "start_app", "--click"};
+
+std::vector<std::string> Then(std::vector<std::string> steps, const std::vector<std::string>& more)
+{
+    steps.insert(steps.end(), more.begin(), more.end());
+    return steps;
+}
+
+// The launch card closes after the product's wait (the descriptor's Gif_duration, 3 s).
+constexpr std::chrono::milliseconds LaunchWait{3000};
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, SetupRoadClosing,
+    ::testing::Combine(
+        ::testing::Values(ClosingRow{"end_page_close", Then(ToEndPageAndClick, {"closebtn"}), "--click closebtn", {}},
+                          ClosingRow{"system_close", {"--system-close"}, "--system-close ", {}},
+                          ClosingRow{"quit_asked_by_a_box", {"--quit-setup"}, "--quit-setup ", {}},
+                          ClosingRow{"yes_to_the_close_question",
+                                     {"--click", "closebtn", "--wait-box", "--box-click", "btn_yes"},
+                                     "--box-click btn_yes",
+                                     {}},
+                          ClosingRow{"launch_card", Then(ToEndPageAndClick, {"start_app"}), "--click start_app",
+                                     LaunchWait}),
+        ::testing::Values(AnalyticsHost{"host_holds_every_hit", "collect.delay_ms = 3600000\n"},
+                          AnalyticsHost{"host_holds_the_closing_hit", "collect.hold_if = ea=Close\n"})),
+    [](const auto& info) { return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name; });
 
 // The road to the end page without clicking Start; the rows below look at what it did on the way.
 const std::vector<std::string> ToEndPage = {"--click",   "install_btn",  "--wait-visible",

@@ -32,6 +32,7 @@
 #include "uikit/Control.h"
 #include "uikit/HeadlessHost.h"
 #include "uikit/HeadlessWindow.h"
+#include "uikit/Host.h"
 #include "uikit/MessageQueue.h"
 
 // A child that ends through the window may leave the reporter's threads inside a request; what they
@@ -97,18 +98,15 @@ std::size_t CloseHits()
     return n;
 }
 
-// Stands in for the real end: records the call and how many closing events had arrived by then.
+// Stands in for the real end: records the call, how many closing events had arrived by then and
+// whether the card was still on screen.
 class RecordingExit : public platform::ProcessExit {
 public:
     std::atomic<int> calls{0};
     int code = -1;
     std::size_t closeHitsAtExit = 0;
-    void exit(int exitCode) override
-    {
-        code = exitCode;
-        closeHitsAtExit = CloseHits();
-        ++calls;
-    }
+    bool cardShownAtExit = false;
+    void exit(int exitCode) override;
 };
 
 // The worker's wait follows the host's virtual clock, which the test moves: the card's ticks and
@@ -184,6 +182,19 @@ CAlientWnd* OpenLaunchWindow(uikit::HeadlessHost& host)
     for (uikit::HeadlessWindow* w : host.Windows())
         if (w->ClassName() == L"CALIENTWND_UI_Frame" && !w->IsDestroyed()) return dynamic_cast<CAlientWnd*>(&w->Sink());
     return nullptr;
+}
+
+void RecordingExit::exit(int exitCode)
+{
+    code = exitCode;
+    closeHitsAtExit = CloseHits();
+    // The end comes on the UI thread, from the card's own message.
+    if (auto* host = dynamic_cast<uikit::HeadlessHost*>(uikit::GetHost())) {
+        for (uikit::HeadlessWindow* w : host->Windows())
+            cardShownAtExit =
+                cardShownAtExit || (w->ClassName() == L"CALIENTWND_UI_Frame" && !w->IsDestroyed() && w->IsVisible());
+    }
+    ++calls;
 }
 
 std::wstring ShownFrame(CAlientWnd& window)
@@ -266,6 +277,7 @@ TEST_F(LaunchWindowTest, TheFramesCycleEvery50MsWhileTheStartedProductsWaitRunsT
     EXPECT_EQ(exit.calls, 1);
     EXPECT_EQ(exit.code, 0);
     EXPECT_EQ(exit.closeHitsAtExit, closeHitsBefore + 1) << "the closing event went out first";
+    EXPECT_FALSE(exit.cardShownAtExit) << "the card stayed on screen while the closing event went out";
     EXPECT_TRUE(host_.MessageBoxCalls().empty());
     // The first tick shows frame 00 and the 22nd shows it again; before the first tick the layout's
     // own frame 00 is up. No other test here lets the card tick, so the process-wide count is 0.

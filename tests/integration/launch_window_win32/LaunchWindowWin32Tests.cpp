@@ -69,10 +69,13 @@ public:
     std::atomic<int> calls{0};
     int code = -1;
     std::size_t closeHitsAtExit = 0;
+    bool cardShownAtExit = false;
     void exit(int exitCode) override
     {
         code = exitCode;
         closeHitsAtExit = CloseHits();
+        HWND card = FindWindowW(CardClass, nullptr);
+        cardShownAtExit = card != nullptr && IsWindowVisible(card);
         ++calls;
     }
 };
@@ -165,6 +168,7 @@ TEST_F(LaunchWindowWin32Test, AStartedProductIsFollowedByTheClosingEventAndTheEn
     EXPECT_EQ(exit.calls, 1);
     EXPECT_EQ(exit.code, 0);
     EXPECT_EQ(exit.closeHitsAtExit, closeHitsBefore + 1);
+    EXPECT_FALSE(exit.cardShownAtExit) << "the card stayed on screen while the closing event went out";
     std::string startedIn;
     const auto giveUp = std::chrono::steady_clock::now() + wltest::Patience;
     while (startedIn.empty() && std::chrono::steady_clock::now() < giveUp) {

@@ -102,17 +102,24 @@ std::size_t CloseHits()
     return n;
 }
 
-// Stands in for the real end: records the call and how many closing events had arrived by then.
+// Stands in for the real end: records the call, how many closing events had arrived by then and
+// which of the watched windows were still on screen.
 class RecordingExit : public platform::ProcessExit {
 public:
     int calls = 0;
     int code = -1;
     std::size_t closeHitsAtExit = 0;
+    std::vector<uikit::WindowHandle> watched;
+    std::size_t shownAtExit = 0;
     void exit(int exitCode) override
     {
         ++calls;
         code = exitCode;
         closeHitsAtExit = CloseHits();
+        for (uikit::WindowHandle handle : watched) {
+            uikit::CWindowWnd* window = uikit::CWindowWnd::FromHandle(handle);
+            shownAtExit += window != nullptr && window->IsWindowVisible() ? 1 : 0;
+        }
     }
 };
 
@@ -183,7 +190,8 @@ protected:
     };
 
     // Shows a box over the owner, lets `inspect` look at it, then presses `press`. A box that the
-    // press leaves open (a hidden button, the stand-in end of the process) is closed with Esc.
+    // press leaves open is closed: with Esc for a hidden button, by the test after the stand-in end
+    // of the process.
     Seen Show(unsigned kind, int language, Press press, RecordingExit& exit,
               const std::function<void(MessageBoxWnd&)>& inspect = nullptr)
     {
@@ -193,13 +201,18 @@ protected:
             MessageBoxWnd* box = OpenBox(host_);
             ASSERT_NE(box, nullptr);
             if (inspect) inspect(*box);
+            exit.watched = {owner_->GetHWND(), box->GetHWND()};
             switch (press) {
             case Press::Yes: seen.pressed = host_.Click(*box, L"btn_yes"); break;
             case Press::No: seen.pressed = host_.Click(*box, L"btn_no"); break;
             case Press::CloseButton: seen.pressed = host_.Click(*box, L"closebtn"); break;
             case Press::Esc: seen.pressed = host_.PressKey(*box, uikit::key::Escape); break;
             }
-            if (!seen.pressed || exit.calls > 0) host_.PressKey(*box, uikit::key::Escape);
+            if (exit.calls > 0) {
+                box->Close(0);  // hidden as the process would have ended: it takes no keys
+            } else if (!seen.pressed) {
+                host_.PressKey(*box, uikit::key::Escape);
+            }
         });
         seen.result = RunMessageBox(owner_->GetHWND(), kind, language);
         host_.RunUntilIdle();
@@ -264,7 +277,9 @@ TEST_F(MessageBoxTest, EachKindAndButtonGivesItsResultItsMessageToTheOwnerOrTheE
                     EXPECT_EQ(exit.calls, 1);
                     EXPECT_EQ(exit.code, 0);
                     EXPECT_EQ(exit.closeHitsAtExit, closeHitsBefore + 1) << "the closing event went out first";
+                    EXPECT_EQ(exit.shownAtExit, 0u) << "the box or its owner stayed on screen";
                     EXPECT_TRUE(seen.posted.empty());
+                    owner_->ShowWindow(true);
                     continue;
                 }
                 EXPECT_EQ(exit.calls, 0);

@@ -21,6 +21,8 @@ public:
     {
         reporter.shutdownBound_ = bound;
     }
+    // The stop at exit, without freeing the reporter (a thread may still be inside it).
+    static void stop(CEventReporter& reporter) { reporter.shutdown(); }
     // Expires once the reporter is gone and its sender has ended (and freed the client).
     static std::weak_ptr<void> lifetime(CEventReporter& reporter) { return reporter.state_; }
 

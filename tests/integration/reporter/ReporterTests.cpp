@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <future>
 #include <memory>
 #include <string>
 #include <thread>
@@ -239,6 +240,67 @@ TEST_F(Reporter, StopAtExitWithASlowEndpointReturnsAndTheSenderFreesEverythingAf
     }
     EXPECT_TRUE(lifetime.expired()) << "the sender ended after its hit in flight";
     EXPECT_LT(collected().size(), static_cast<size_t>(Queued + 1)) << "the rest of the queue was dropped";
+}
+
+// A host that answers every hit but those whose action is `action`, which it holds open.
+RouteScenario Holding(const std::string& action)
+{
+    RouteScenario scenario;
+    scenario.hasHold = true;
+    scenario.holdField = "ea";
+    scenario.holdValue = action;
+    return scenario;
+}
+
+bool Arrived(wltest::TlsSimulator& sim, const std::string& action, size_t count)
+{
+    return sim->waitUntil([&](const Records& records) { return hitsWithAction(records, action).size() >= count; },
+                          wltest::Patience);
+}
+
+TEST_F(Reporter, AnImmediateHitDoesNotWaitBehindAQueuedHitTheHostHolds)
+{
+    // Well under the service client's own 20 s limit, which a queued hit would hold it for.
+    constexpr std::chrono::seconds Bound{10};
+    sim_->setRoute("collect", Holding("Held"));
+    auto reporter = makeReporter();
+    CEventReporterTestAccess::setShutdownBound(*reporter, std::chrono::milliseconds(200));
+    reporter->sendEvent("Queued", "Held", "", false);
+    ASSERT_TRUE(Arrived(sim_, "Held", 1));
+
+    std::promise<int> result;
+    std::future<int> sent = result.get_future();
+    std::thread immediate([&] { result.set_value(reporter->sendEvent("CrashRate", "Close", "", true)); });
+    const bool inTime = sent.wait_for(Bound) == std::future_status::ready;
+    sim_->stop();  // ends the held hit, and the immediate one if it still waits
+    immediate.join();
+    EXPECT_TRUE(inTime);
+    EXPECT_EQ(sent.get(), 0);
+    EXPECT_EQ(hitsWithAction(collected(), "Close").size(), 1u);
+}
+
+TEST_F(Reporter, StopAtExitKeepsTheDeadlineOfTheCloseAndWaitsForNoHeldRequest)
+{
+    constexpr std::chrono::seconds Bound{10};
+    sim_->setRoute("collect", Holding("Close"));
+    auto reporter = makeReporter();
+    // Only the close's deadline can make the stop return before the test gives up.
+    CEventReporterTestAccess::setShutdownBound(*reporter, wltest::Patience);
+    reporter->sendEvent("Queued", "Close", "", false);
+    ASSERT_TRUE(Arrived(sim_, "Close", 1));
+    int closingResult = 1;
+    std::thread closing([&] { closingResult = reporter->sendEvent("CrashRate", "Close", "", true); });
+    ASSERT_TRUE(Arrived(sim_, "Close", 2));
+
+    reporter->setStopDeadline(std::chrono::steady_clock::now() + std::chrono::milliseconds(200));
+    const auto stopped = std::chrono::steady_clock::now();
+    CEventReporterTestAccess::stop(*reporter);
+    EXPECT_LT(std::chrono::steady_clock::now() - stopped, Bound);
+
+    sim_->stop();
+    closing.join();
+    EXPECT_EQ(closingResult, -1);
+    reporter.reset();
 }
 
 TEST(SiteTables, ChannelAndSiteNameFollowTheSiteIdAndTheDownloadUrl)

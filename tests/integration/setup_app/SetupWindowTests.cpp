@@ -1,6 +1,6 @@
 // The main window's set-up and dispatch on the headless host: the launch events in order on a
 // machine's first and later runs, the keys that do nothing, the system close and the quit message
-// with their immediate closing event, and the restore message.
+// with the window hidden and their immediate closing event, and the restore message.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -89,7 +89,7 @@ TEST(MainWindowSetUp, EscAndEnterLeaveTheWindowAlone)
     }
 }
 
-TEST(MainWindowSetUp, SystemCloseAndTheQuitMessageEndTheLoopAfterTheImmediateCloseEvent)
+TEST(MainWindowSetUp, SystemCloseAndTheQuitMessageHideTheWindowAndEndTheLoopAfterTheImmediateCloseEvent)
 {
     struct Case {
         const char* name;
@@ -106,9 +106,11 @@ TEST(MainWindowSetUp, SystemCloseAndTheQuitMessageEndTheLoopAfterTheImmediateClo
         ASSERT_TRUE(window.created());
         ASSERT_TRUE(world.waitForHit("DownloaderInfo00", "LanguageSetting"));
         world.services().clearRecords();
+        ASSERT_TRUE(window->IsWindowVisible());
         c.close(window);
         window.host().RunUntilIdle();
         EXPECT_TRUE(uikit::MessageQueue::Get().IsQuitPending());
+        EXPECT_FALSE(window->IsWindowVisible()) << "left on screen while the closing event goes out";
         // Sent at once, not queued: it is there without waiting for the sender thread.
         const std::vector<Hit> hits = world.hits();
         ASSERT_FALSE(hits.empty());

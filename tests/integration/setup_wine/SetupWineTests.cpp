@@ -1,7 +1,8 @@
 // The Windows setup executable under Wine, against the simulator: it starts and shows its window
 // (kept as a picture), a second setup of the same id runs its set-up and exits unseen, the system
 // close ends it after the immediate closing event, and its trace file and run log are where the
-// setup puts them in the Wine prefix; a click-through of the settings panel and the licence.
+// setup puts them in the Wine prefix; each close against an analytics host that holds its hits ends
+// within one bound; a click-through of the settings panel and the licence.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -130,6 +131,68 @@ TEST(SetupUnderWine, ShowsItsWindowInEachChosenLanguage)
         EXPECT_TRUE(SaveWindowPicture(window, ScreenshotPath(c.picture)));
         PostMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
         EXPECT_EQ(setup.waitExit(PatienceMs), 0u);
+    }
+}
+
+// The system close and the window manager's close end the process within one bound whatever the
+// analytics host does, with the window gone from the screen meanwhile, and the closing hit reaches
+// the host even while a queued hit is held.
+struct WineClose {
+    const char* name;
+    UINT message;
+    WPARAM wParam;
+};
+
+struct ClosedRun {
+    ULONGLONG tookMs = 0;
+    DWORD exitCode = STILL_ACTIVE;
+    bool shownLate = false;  // still on screen late in the bound
+    bool closeArrived = false;
+};
+
+// One setup, closed once the set-up's first hit has reached the host.
+ClosedRun CloseAgainst(const char* scenarioText, const WineClose& close)
+{
+    ClosedRun run;
+    simulator::MakerSimulator services;
+    simulator::SimulatorScenario scenario;
+    EXPECT_TRUE(scenario.parse(scenarioText, nullptr));
+    services.setScenario(scenario);
+    EXPECT_TRUE(services.start()) << services.lastError();
+    SetEnvironmentVariableA("KORVANE_TEST_SERVICES", services.baseUrl().c_str());
+    Process setup(SETUP_PROBE);
+    HWND window = setup.started() ? WaitForVisibleWindow(setup.id()) : nullptr;
+    EXPECT_NE(window, nullptr);
+    if (window == nullptr || !services.waitForRecords("collect", 1, std::chrono::seconds(60))) return run;
+
+    // Wine without a window manager waits up to 2 s for a hidden window to leave the X screen.
+    constexpr ULONGLONG HandledMs = 2500;
+    const ULONGLONG closed = GetTickCount64();
+    PostMessageW(window, close.message, close.wParam, 0);
+    while (WaitForSingleObject(setup.handle(), 20) == WAIT_TIMEOUT && GetTickCount64() - closed < PatienceMs)
+        run.shownLate = run.shownLate || (GetTickCount64() - closed > HandledMs && IsWindowVisible(window));
+    run.tookMs = GetTickCount64() - closed;
+    run.exitCode = setup.waitExit(0);
+    for (const auto& r : services.recordsFor("collect"))
+        run.closeArrived = run.closeArrived || (r.field("ec") == "CrashRate" && r.field("ea") == "Close");
+    return run;
+}
+
+TEST(SetupUnderWine, EachCloseEndsWithinOneBoundWhenTheAnalyticsHostHoldsItsHits)
+{
+    // The bound is 3 s; the rest is the process's own end under Wine on a loaded machine.
+    constexpr ULONGLONG ClosingBoundMs = 4500;
+    const WineClose closes[] = {{"system close", WM_SYSCOMMAND, SC_CLOSE}, {"window manager's close", WM_CLOSE, 0}};
+    const char* heldHosts[] = {"collect.delay_ms = 3600000\n", "collect.hold_if = ea=Close\n"};
+    for (const WineClose& close : closes) {
+        for (const char* host : heldHosts) {
+            SCOPED_TRACE(std::string(close.name) + " with " + host);
+            const ClosedRun held = CloseAgainst(host, close);
+            EXPECT_EQ(held.exitCode, 0u);
+            EXPECT_LE(held.tookMs, ClosingBoundMs) << "ms from the close to the process's end";
+            EXPECT_FALSE(held.shownLate) << "the window stayed on screen while the closing event went out";
+            EXPECT_TRUE(held.closeArrived);
+        }
     }
 }
 

@@ -96,6 +96,7 @@ public:
     }
     bool started() const { return info_.hProcess != nullptr; }
     DWORD id() const { return info_.dwProcessId; }
+    HANDLE handle() const { return info_.hProcess; }
     // The exit code, or STILL_ACTIVE when it runs on after the bound.
     DWORD waitExit(DWORD ms)
     {

@@ -433,7 +433,7 @@ testsupport::HttpResponse MakerSimulator::answer(const testsupport::HttpRequest&
     record.fields = decodeForm(request.method == "POST" ? request.body : request.query);
 
     testsupport::HttpResponse response;
-    int delayMs = 0;
+    std::chrono::milliseconds delay{0};
     if (record.route == "unknown") {
         response.status = 404;
         response.body = "not found";
@@ -448,7 +448,9 @@ testsupport::HttpResponse MakerSimulator::answer(const testsupport::HttpRequest&
             if (it == seenPerRoute_.end()) it = seenPerRoute_.insert(seenPerRoute_.end(), {record.route, 0});
             seen = ++it->second;
         }
-        delayMs = scenario.delayMs;
+        if (scenario.delayMs > 0) delay = std::chrono::milliseconds(scenario.delayMs);
+        if (scenario.hasHold && record.field(scenario.holdField) == scenario.holdValue)
+            delay = testsupport::HttpFault::UntilStop;
         if (seen <= scenario.failFirst) {
             response.status = scenario.failStatus;
             response.body = "<html><body>failure " + std::to_string(seen) + "</body></html>";
@@ -466,7 +468,7 @@ testsupport::HttpResponse MakerSimulator::answer(const testsupport::HttpRequest&
     }
     record.status = response.status;
     keep(std::move(record));
-    if (delayMs > 0) server_->sleepUnlessStopped(std::chrono::milliseconds(delayMs));
+    if (delay.count() != 0) server_->sleepUnlessStopped(delay);
     return response;
 }
 

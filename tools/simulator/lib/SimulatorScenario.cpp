@@ -113,6 +113,14 @@ bool SimulatorScenario::parse(const std::string& text, std::string* error)
             ok = toInt(value, &scenario.cdnDropAfter);
         } else if (key == "downloader_type") {
             ok = toInt(value, &scenario.downloaderType);
+        } else if (key == "hold_if") {
+            const size_t is = value.find('=');
+            ok = is != std::string::npos && is > 0;
+            scenario.hasHold = ok;
+            if (ok) {
+                scenario.holdField = value.substr(0, is);
+                scenario.holdValue = value.substr(is + 1);
+            }
         } else if (key == "body") {
             scenario.hasBody = true;
             scenario.body = value;

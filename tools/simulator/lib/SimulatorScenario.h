@@ -19,6 +19,11 @@ struct RouteScenario {
     int status = 200;        // status of a normal answer
     bool hasBody = false;    // body replaces the route's usual reply (it may be empty)
     std::string body;        // "{base}" stands for the simulator's own base URL
+    // A request whose field holdField (of its query or form body) is holdValue is kept, then held
+    // open without an answer until the simulator stops; the route's other requests are answered.
+    bool hasHold = false;
+    std::string holdField;
+    std::string holdValue;
 
     // The installer route only. With a file, the simulator serves it with ranges at
     // /downloads/NAME, /downloads/extra/NAME and /cdn.files/downloads/NAME, and the descriptor reply
@@ -37,9 +42,10 @@ struct RouteScenario {
 
 class SimulatorScenario {
 public:
-    // Lines "route.key = value"; keys fail_first, fail_status, malformed, delay_ms, status, body, and for
-    // the installer file, name, scheme, cdn, md5, cap, stall_ms,
-    // cdn_drop_after, downloader_type.
+    // Lines "route.key = value"; keys fail_first, fail_status, malformed, delay_ms, status, body,
+    // hold_if (FIELD=VALUE, e.g. "collect.hold_if = ea=Close": the closing event is never answered),
+    // and for the installer file, name, scheme, cdn, md5, cap, stall_ms, cdn_drop_after,
+    // downloader_type.
     // '#' starts a comment line. False with a message naming the line on an unknown route or key.
     bool parse(const std::string& text, std::string* error);
     bool load(const std::string& file, std::string* error);
