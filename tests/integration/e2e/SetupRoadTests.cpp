@@ -192,10 +192,17 @@ void PrintTo(const AnalyticsHost& host, std::ostream* out)
 class SetupRoadClosing : public SetupRoad,
                          public ::testing::WithParamInterface<std::tuple<ClosingRow, AnalyticsHost>> {};
 
+// The bound is 3 s; the rest is the process's own end. A sanitizer build adds its leak scan or its
+// race bookkeeping to that end, seconds on a busy machine: the plain build is the one that holds
+// the end to the bound.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr std::chrono::milliseconds ClosingBound{7000};
+#else
+constexpr std::chrono::milliseconds ClosingBound{4500};
+#endif
+
 TEST_P(SetupRoadClosing, EndsWithinOneBoundAndTheClosingHitReachesTheHost)
 {
-    // The bound is 3 s; the rest is the process's own end, with room for a sanitizer build.
-    constexpr std::chrono::milliseconds ClosingBound{4500};
     const auto& [row, host] = GetParam();
     RoadServices services("installer.exe", host.scenario, true);
     ASSERT_TRUE(services.started()) << services->lastError();
