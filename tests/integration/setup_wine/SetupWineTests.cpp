@@ -219,6 +219,14 @@ int WindowHeight(HWND window)
     return rect.bottom - rect.top;
 }
 
+// The window's height once it is `height`, or as it is after a generous wait: a busy machine may
+// take longer than a click's pause to fold or unfold it.
+int WindowHeightOnceItIs(HWND window, int height)
+{
+    for (int waited = 0; WindowHeight(window) != height && waited < 20000; waited += 50) Sleep(50);
+    return WindowHeight(window);
+}
+
 TEST(SetupUnderWine, SettingsPanelAndLicenceUnfoldSwitchAndFold)
 {
     // Client points of the setting page: the Install Settings button and the licence link's text.
@@ -246,7 +254,7 @@ TEST(SetupUnderWine, SettingsPanelAndLicenceUnfoldSwitchAndFold)
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
         ClickAt(window, step.at.x, step.at.y);
-        EXPECT_EQ(WindowHeight(window), step.height);
+        EXPECT_EQ(WindowHeightOnceItIs(window, step.height), step.height);
         EXPECT_TRUE(SaveWindowPicture(window, ScreenshotPath(std::string("setup-wine-") + step.name + ".png")));
     }
     EXPECT_TRUE(services.waitUntil(
