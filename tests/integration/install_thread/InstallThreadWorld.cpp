@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <future>
@@ -219,6 +220,19 @@ RunOutcome InstallRunFixture::run()
             host.WhenIdle(watch);
         }
     };
+    // A box's own loop may begin in the same pass that has just run the watch and found nothing:
+    // a ticker arms the watch again in whichever loop the UI thread waits, the box's included.
+    std::atomic<bool> ticking{true};
+    std::thread ticker([&] {
+        while (ticking.load()) {
+            uikit::MessageQueue::Get().InvokeAsync([&] {
+                if (watching) return;
+                watching = true;
+                host.WhenIdle(watch);
+            });
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    });
     const auto deadline = std::chrono::steady_clock::now() + RunBound;
     while (done.wait_for(std::chrono::milliseconds(2)) != std::future_status::ready) {
         if (std::chrono::steady_clock::now() > deadline) {
@@ -231,6 +245,8 @@ RunOutcome InstallRunFixture::run()
         }
         host.RunUntilIdle();
     }
+    ticking.store(false);
+    ticker.join();
     outcome.result = static_cast<int>(done.get());
     host.RunUntilIdle();
     outcome.page = window_->main_tablayout != nullptr ? window_->main_tablayout->GetCurSel() : -1;
